@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace visage {
+
+namespace raster {
+class Bitmap;
+}
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+enum class CursorShape { kArrow, kHand };
+
+enum class MessageBoxKind {
+  kSystemError,  // plain box without owner, caption "错误!", OK, no icon
+  kAppWarning,   // the application's box: owned by the dialog, titled with the application's name, warning icon
+  kDialog,       // a box of the main dialog with its own caption
+};
+
+// Everything the editing code needs of the window. Texts are UTF-8; control
+// ids are the IDC_ values of control_ids.h; points and rectangles are pixels.
+class DialogPort {
+ public:
+  virtual ~DialogPort() = default;
+
+  virtual void EnableControl(int id, bool enabled) = 0;
+  virtual void SetControlText(int id, const std::string& text) = 0;
+  virtual std::string ControlText(int id) = 0;
+  virtual void SetFocus(int id) = 0;
+
+  // Moves and sizes the crop view in the dialog's client area.
+  virtual void MoveCropView(int left, int top, int width, int height) = 0;
+  virtual Rect CropViewClientRect() = 0;
+  virtual Rect CropViewScreenRect() = 0;
+  // Shows a composed frame of the crop view's size; the window keeps a copy
+  // and repaints it when asked.
+  virtual void ShowCropFrame(const raster::Bitmap& frame) = 0;
+  // Fills the crop view with opaque white.
+  virtual void ClearCropView() = 0;
+  virtual void SetCursor(CursorShape shape) = 0;
+
+  // OK/Cancel question owned by the dialog, no icon; true only for OK.
+  virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
+  // `caption` is unused for kAppWarning (the application's name is the title).
+  virtual void ShowMessage(MessageBoxKind kind, const std::string& text,
+                           const std::string& caption) = 0;
+  // The open-file dialog for a source picture; the full path, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseSourceFile() = 0;
+};
+
+}  // namespace visage

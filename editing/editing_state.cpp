@@ -1,0 +1,42 @@
+#include "editing/editing_state.h"
+
+#include "editing/portrait_kinds.h"
+
+namespace visage {
+
+int g_step = 0;
+int g_editing = 0;
+int g_continueMode = 0;
+float g_scale = 1.0f;
+int g_sensitivity = 3;
+int g_offsetX = 0, g_offsetY = 0;
+int g_liveX = 0, g_liveY = 0;
+int g_anchorX = 0, g_anchorY = 0;
+
+std::unique_ptr<raster::Image> g_sourceImage;
+ByteBuffer g_colorBmp;
+std::int32_t g_colorBmpSize = 0;
+ByteBuffer g_alphaBmp;
+std::int32_t g_alphaBmpSize = 0;
+
+void ResetEditingState() {
+  g_step = 0;
+  g_editing = 0;
+  g_continueMode = 0;
+  g_scale = 1.0f;
+  g_sensitivity = 3;
+  g_offsetX = g_offsetY = 0;
+  g_liveX = g_liveY = 0;
+  g_anchorX = g_anchorY = 0;
+  g_sourceImage.reset();
+  g_colorBmp.reset();
+  g_colorBmpSize = 0;
+  g_alphaBmp.reset();
+  g_alphaBmpSize = 0;
+  for (PortraitKind& kind : g_kinds) {
+    kind.savedX = kind.savedY = 0;
+    kind.savedScale = 0.0f;
+  }
+}
+
+}  // namespace visage

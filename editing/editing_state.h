@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "imaging/byte_buffer.h"
+#include "raster/image.h"
+
+namespace visage {
+
+// The portrait in the making. Touched only on the user-interface thread.
+extern int g_step;            // index of the kind being placed, 0 to 4
+extern int g_editing;         // 1 while a source is loaded and not yet saved
+extern int g_continueMode;    // 1 once "继续制作下一张" was pressed; never cleared
+extern float g_scale;         // zoom factor in the crop view
+extern int g_sensitivity;     // wheel step in hundredths, 1 to 7
+extern int g_offsetX, g_offsetY;  // committed placement (last button release)
+extern int g_liveX, g_liveY;      // placement on show
+extern int g_anchorX, g_anchorY;  // where the current drag began; 0,0 = no drag
+
+// The picture shown and exported; a view over g_colorBmp, so it never
+// outlives it. Null while no portrait is in the making.
+extern std::unique_ptr<raster::Image> g_sourceImage;
+extern ByteBuffer g_colorBmp;
+extern std::int32_t g_colorBmpSize;
+extern ByteBuffer g_alphaBmp;
+extern std::int32_t g_alphaBmpSize;
+
+inline constexpr int kMinSensitivity = 1;
+inline constexpr int kMaxSensitivity = 7;
+
+// Puts every global of the editing state (and the placements in g_kinds) back
+// to its start-up value.
+void ResetEditingState();
+
+}  // namespace visage

@@ -1,0 +1,97 @@
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "editing/control_ids.h"
+#include "editing/crop_frame.h"
+#include "editing/decimal_text.h"
+#include "editing/editing_state.h"
+#include "editing/handlers.h"
+#include "editing/messages.h"
+#include "editing/portrait_kinds.h"
+#include "raster/surface.h"
+
+namespace visage {
+namespace {
+
+void Show(DialogPort& port, const Message& message) {
+  port.ShowMessage(message.kind, std::string(message.text), std::string(message.caption));
+}
+
+// True when the user confirms giving up the portrait in the making, which is
+// then closed.
+bool AbandonPortrait(DialogPort& port) {
+  if (!port.AskOkCancel(std::string(kAbandonQuestion), std::string(kWarningCaption))) return false;
+  g_sourceImage.reset();
+  port.SetControlText(IDC_SOURCE_PATH, " ");
+  port.ClearCropView();
+  g_editing = 0;
+  return true;
+}
+
+bool CheckSource(DialogPort& port, const std::string& path) {
+  const BmpCheckResult result = CheckBmpFile(path);
+  if (const auto message = CheckMessage(result)) Show(port, *message);
+  return result == BmpCheckResult::kPassed;
+}
+
+bool LoadSource(DialogPort& port, const std::string& path) {
+  g_sourceImage.reset();  // a view over the buffers about to go
+  g_colorBmp.reset();
+  g_colorBmpSize = 0;
+  g_alphaBmp.reset();
+  g_alphaBmpSize = 0;
+  const BmpLoadResult result =
+      LoadSourceBmp(path, g_colorBmp, g_colorBmpSize, g_alphaBmp, g_alphaBmpSize);
+  if (const auto message = LoadMessage(result)) Show(port, *message);
+  return result == BmpLoadResult::kLoaded;
+}
+
+// The picture at its own size at the frame's corner, default drawing settings.
+void DrawFirstPicture(DialogPort& port) {
+  const Rect view = port.CropViewClientRect();
+  raster::Bitmap& frame = WhiteCropFrame(view.width(), view.height());
+  raster::Image& image = *g_sourceImage;
+  const float width = static_cast<float>(image.width()) * g_scale;
+  const float height = static_cast<float>(image.height()) * g_scale;
+  raster::Surface(frame).DrawImage(image, 0.0f, 0.0f, width, height);
+  port.ShowCropFrame(frame);
+}
+
+void CountNumberUp(DialogPort& port) {
+  const std::string text = port.ControlText(IDC_RESOURCE_NUMBER);
+  const std::int32_t number = text.empty() ? 1 : ParseDecimal(text);
+  // The largest number stays: counting past it would wrap to a negative one.
+  const std::int32_t next =
+      number == std::numeric_limits<std::int32_t>::max() ? number : number + 1;
+  port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(next));
+}
+
+}  // namespace
+
+void OnSelectSource(DialogPort& port) {
+  if (g_editing && !AbandonPortrait(port)) return;
+  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
+  g_step = 0;
+
+  const std::optional<std::string> path = port.ChooseSourceFile();
+  if (!path || !CheckSource(port, *path)) return;
+  port.SetControlText(IDC_SOURCE_PATH, *path);
+  if (!LoadSource(port, *path)) return;
+
+  g_sourceImage = std::make_unique<raster::Image>(
+      raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
+  g_scale = 1.0f;
+  g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
+  DrawFirstPicture(port);
+
+  port.EnableControl(IDC_SELECT_SOURCE, false);
+  port.EnableControl(IDC_NEXT_STEP, true);
+  port.EnableControl(IDC_CONTINUE, false);
+  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[0]);
+  port.SetFocus(IDC_CROP_VIEW);
+  g_editing = 1;
+  if (g_continueMode) CountNumberUp(port);
+}
+
+}  // namespace visage

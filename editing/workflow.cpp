@@ -1,0 +1,32 @@
+#include "editing/control_ids.h"
+#include "editing/crop_frame.h"
+#include "editing/editing_state.h"
+#include "editing/handlers.h"
+#include "editing/portrait_kinds.h"
+
+namespace visage {
+
+void OnNextStep(DialogPort& port) {
+  const int k = g_step;
+  const PortraitKind& next = g_kinds[k + 1];
+  port.MoveCropView(kCropViewLeft, kCropViewTop, next.viewWidth, next.viewHeight);
+  g_kinds[k].savedX = g_offsetX;
+  g_kinds[k].savedY = g_offsetY;
+  g_kinds[k].savedScale = g_scale;
+  g_step = k + 1;
+  if (g_step == kKindCount - 1) {
+    port.EnableControl(IDC_NEXT_STEP, false);
+    port.EnableControl(IDC_SAVE, true);
+    port.SetFocus(IDC_CROP_VIEW);
+  }
+  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[g_step]);
+  RedrawCropView(port, g_liveX, g_liveY, port.CropViewScreenRect());
+}
+
+void OnContinue(DialogPort& port) {
+  g_continueMode = 1;
+  port.EnableControl(IDC_SAVE, false);
+  OnSelectSource(port);
+}
+
+}  // namespace visage

@@ -1,0 +1,188 @@
+#include <cstdint>
+#include <vector>
+
+#include "editing_fixture.h"
+
+namespace visage::testing {
+namespace {
+
+using SelectionTest = EditingTest;
+
+TEST_F(SelectionTest, SuccessShowsThePictureAndEntersEditing) {
+  const std::string path = QuadrantSource(600, 400);
+  Select(path);
+
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_EQ(g_step, 0);
+  ASSERT_TRUE(g_sourceImage);
+  EXPECT_EQ(g_colorBmpSize, 54 + 4 * 600 * 400);
+  EXPECT_EQ(g_alphaBmpSize, g_colorBmpSize);
+  EXPECT_EQ(Buttons(), "0100");
+  EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
+  EXPECT_EQ(port.texts[IDC_KIND_CAPTION], g_kindCaptions[0]);
+  EXPECT_EQ(port.focus, IDC_CROP_VIEW);
+  EXPECT_FLOAT_EQ(g_scale, 1.0f);
+  // 600 x 400 at its own size: cut at the frame's right edge, white below row 400.
+  ASSERT_EQ(port.shownFrame.width(), 480);
+  ASSERT_EQ(port.shownFrame.height(), 480);
+  EXPECT_EQ(FramePixel(10, 10), kRed);
+  EXPECT_EQ(FramePixel(479, 10), kBlue);
+  EXPECT_EQ(FramePixel(10, 399), kGreen);
+  EXPECT_EQ(FramePixel(10, 400), kWhite);
+  EXPECT_TRUE(port.texts[IDC_RESOURCE_NUMBER].empty()) << "numbered outside continue mode";
+}
+
+struct EarlyEnd {
+  const char* name;
+  bool cancelDialog;
+  std::vector<std::uint8_t> file;
+  std::string message;  // "" = none
+  bool pathShown;
+};
+
+TEST_F(SelectionTest, EndsEarlyWithTheStateEachEndLeaves) {
+  std::vector<std::uint8_t> damaged = MakeBmp(4, 4, 24, [](int, int) { return kRed; });
+  damaged.push_back(0);
+  std::vector<std::uint8_t> depth16 = MakeBmp(4, 4, 24, [](int, int) { return kRed; });
+  depth16[28] = 16;
+  const EarlyEnd cases[] = {
+      {"dialog cancelled", true, {}, "", false},
+      {"not a bmp", false, {'X', 'Y', 0, 0, 0, 0}, "非BMP文件!", false},
+      {"damaged", false, damaged, "文件已损坏，请检查！", false},
+      {"16 bits", false, depth16, "仅支持24位色和32位色的bmp图片！\n ", true},
+  };
+  for (const EarlyEnd& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEditingState();
+    port = FakeDialogPort();
+    InitializeEditing(port);
+    port.MoveCropView(40, 80, 288, 288);
+    g_step = 3;
+    if (c.cancelDialog) {
+      port.fileAnswers.push_back(std::nullopt);
+      OnSelectSource(port);
+    } else {
+      Select(WriteFile(m_dir / "case.bmp", c.file));
+    }
+    EXPECT_EQ(g_step, 0);
+    EXPECT_EQ(port.cropView.width(), 480);
+    EXPECT_EQ(port.cropView.height(), 480);
+    EXPECT_EQ(g_editing, 0);
+    EXPECT_FALSE(g_sourceImage);
+    EXPECT_EQ(Buttons(), "1000");
+    EXPECT_EQ(port.framesShown, 0);
+    EXPECT_EQ(port.texts.count(IDC_SOURCE_PATH) > 0, c.pathShown);
+    if (c.message.empty()) {
+      EXPECT_TRUE(port.messages.empty());
+    } else {
+      ASSERT_EQ(port.messages.size(), 1u);
+      EXPECT_EQ(port.messages[0].text, c.message);
+      const MessageBoxKind kind =
+          c.pathShown ? MessageBoxKind::kAppWarning : MessageBoxKind::kSystemError;
+      EXPECT_EQ(port.messages[0].kind, kind);
+      if (!c.pathShown) EXPECT_EQ(port.messages[0].caption, "错误!");
+    }
+  }
+}
+
+TEST_F(SelectionTest, DecoderRefusalDropsTheOldImages) {
+  Select(QuadrantSource());
+  g_editing = 0;  // as after a save
+  g_sourceImage.reset();
+  std::vector<std::uint8_t> depth8 = MakeBmp(4, 4, 24, [](int, int) { return kRed; });
+  depth8[28] = 8;
+  Select(WriteFile(m_dir / "eight.bmp", depth8));
+  EXPECT_TRUE(g_colorBmp.empty());
+  EXPECT_TRUE(g_alphaBmp.empty());
+  EXPECT_EQ(g_colorBmpSize, 0);
+}
+
+TEST_F(SelectionTest, AbandonDeclinedLeavesThePortraitUntouched) {
+  const std::string path = QuadrantSource();
+  Select(path);
+  g_offsetX = g_liveX = 12;
+  g_scale = 1.5f;
+  OnNextStep(port);
+  const int shown = port.framesShown;
+
+  g_continueMode = 1;
+  port.okCancelAnswers.push_back(false);
+  OnSelectSource(port);
+
+  ASSERT_EQ(port.questions.size(), 1u);
+  EXPECT_EQ(port.questions[0], "警告!|文件未编辑完成，确认放弃编辑吗?");
+  EXPECT_EQ(port.fileDialogs, 1);  // only the first selection's
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_EQ(g_step, 1);
+  EXPECT_TRUE(g_sourceImage);
+  EXPECT_EQ(g_offsetX, 12);
+  EXPECT_FLOAT_EQ(g_scale, 1.5f);
+  EXPECT_EQ(port.cropView.width(), 422);
+  EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
+  EXPECT_EQ(port.framesShown, shown);
+}
+
+TEST_F(SelectionTest, AbandonConfirmedThenCancelledLeavesABlankPortrait) {
+  Select(QuadrantSource());
+  OnNextStep(port);
+  port.okCancelAnswers.push_back(true);
+  port.fileAnswers.push_back(std::nullopt);
+  OnSelectSource(port);
+
+  EXPECT_EQ(g_editing, 0);
+  EXPECT_FALSE(g_sourceImage);
+  EXPECT_EQ(port.texts[IDC_SOURCE_PATH], " ");
+  EXPECT_EQ(port.cropClears, 1);
+  EXPECT_EQ(g_step, 0);
+  EXPECT_EQ(port.cropView.width(), 480);
+  EXPECT_FALSE(g_colorBmp.empty()) << "the old images stay until a new file passes the check";
+}
+
+TEST_F(SelectionTest, AbandonConfirmedThenANewPicture) {
+  Select(QuadrantSource());
+  port.okCancelAnswers.push_back(true);
+  Select(SolidSource(50, 50, kGreen));
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_EQ(g_sourceImage->width(), 50);
+  EXPECT_EQ(FramePixel(25, 25), kGreen);
+  EXPECT_EQ(FramePixel(60, 60), kWhite);
+}
+
+TEST_F(SelectionTest, ContinueModeCountsTheNumberUp) {
+  const struct {
+    const char* typed;
+    const char* counted;
+  } cases[] = {
+      {"", "2"},      {"7", "8"},       {"0099", "100"},
+      {"-3", "-2"},   {"12ab", "13"},   {"abc", "1"},
+      {"2147483647", "2147483647"},     {"99999999999", "2147483647"},
+  };
+  const std::string path = QuadrantSource();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    g_editing = 0;
+    port.texts[IDC_RESOURCE_NUMBER] = c.typed;
+    port.fileAnswers.push_back(path);
+    OnContinue(port);
+    EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], c.counted);
+  }
+}
+
+TEST_F(SelectionTest, ContinueWithCancelledDialogKeepsTheNumber) {
+  Select(QuadrantSource());
+  for (int i = 0; i < 4; ++i) OnNextStep(port);
+  // As after a save that stopped at a file: continue is the way on.
+  port.EnableControl(IDC_SAVE, false);
+  port.EnableControl(IDC_CONTINUE, true);
+  g_editing = 0;
+  port.texts[IDC_RESOURCE_NUMBER] = "41";
+  port.fileAnswers.push_back(std::nullopt);
+  OnContinue(port);
+  EXPECT_EQ(Buttons(), "0001");
+  EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], "41");
+  EXPECT_EQ(port.cropView.width(), 480);
+  EXPECT_EQ(g_continueMode, 1);
+}
+
+}  // namespace
+}  // namespace visage::testing
