@@ -25,6 +25,9 @@ void OnSensitivityUp(DialogPort& port);
 // it; only the width and height of `viewRect` are used. Needs g_sourceImage.
 void RedrawCropView(DialogPort& port, int x, int y, const Rect& viewRect);
 
+// "保存": the five portrait files into BMPOUT, then the end of the portrait.
+void OnSave(DialogPort& port);
+
 // "下一步" and "继续制作下一张".
 void OnNextStep(DialogPort& port);
 void OnContinue(DialogPort& port);

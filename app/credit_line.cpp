@@ -1,0 +1,26 @@
+#include "app/credit_line.h"
+
+#include <array>
+#include <cstddef>
+
+namespace visage {
+namespace {
+
+constexpr unsigned char kCreditKey = 0x5A;
+
+// The bottom line, each byte combined with kCreditKey.
+std::array<unsigned char, 42> g_creditLine = {
+    0x0C, 0x33, 0x29, 0x3B, 0x3D, 0x3F, 0x7A, 0xBF, 0xFE, 0xEE, 0xBF, 0xD9, 0xD5, 0xBF, 0xD2, 0xEC, 0xBE, 0xE7, 0xC6, 0x7A, 0x98, 0xED, 0x7A, 0xBE, 0xE2, 0xE0, 0x7A, 0x0A, 0x11, 0x7A, 0xBD, 0xD4, 0xF3, 0xBF, 0xF4, 0xEC, 0xB2, 0xDA, 0xD6, 0xBE, 0xE7, 0xC6};
+bool g_creditRestored = false;
+
+}  // namespace
+
+std::string CreditLine() {
+  if (!g_creditRestored) {
+    for (unsigned char& byte : g_creditLine) byte ^= kCreditKey;
+    g_creditRestored = true;
+  }
+  return std::string(reinterpret_cast<const char*>(g_creditLine.data()), g_creditLine.size());
+}
+
+}  // namespace visage

@@ -1,0 +1,149 @@
+#include "app/visage_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "app/app_icon.h"
+#include "app/credit_line.h"
+#include "app/crop_view_widget.h"
+#include "app/dialog_template.h"
+#include "app/digits_validator.h"
+#include "editing/control_ids.h"
+#include "editing/handlers.h"
+
+namespace visage {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+
+// Average character width and height of the dialog font, as the dialog
+// manager measures them.
+QSize DialogBaseUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int alphabet =
+      metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QSize((alphabet / 26 + 1) / 2, metrics.height());
+}
+
+}  // namespace
+
+CVisageDlg::CVisageDlg(QWidget* parent) : QDialog(parent), m_appIcon(AppIcon()) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowTitle(QString::fromUtf8(kDialogCaption));
+  setWindowIcon(m_appIcon);
+  setMouseTracking(true);
+  CreateControls();
+  ConnectButtons();
+  OnInitDialog();
+}
+
+void CVisageDlg::CreateControls() {
+  QFont font(QStringLiteral("Noto Sans CJK SC"));
+  font.setPixelSize(12);
+  setFont(font);
+  const QSize base = DialogBaseUnits(font);
+  setFixedSize(DialogUnitsToPixels({0, 0, kDialogWidthUnits, kDialogHeightUnits}, base.width(),
+                                   base.height())
+                   .size());
+  QWidget* previous = nullptr;
+  for (const ControlTemplate& c : DialogControls()) {
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+      case ControlKind::kPushButton: {
+        auto* button = new QPushButton(QString::fromUtf8(c.text), this);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        widget = button;
+        break;
+      }
+      case ControlKind::kEdit: {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(c.readOnly);
+        widget = edit;
+        break;
+      }
+      case ControlKind::kStatic:
+        widget = new QLabel(QString::fromUtf8(c.text), this);
+        break;
+      case ControlKind::kCropView:
+        widget = m_cropView = new CropViewWidget(this);
+        break;
+    }
+    widget->setGeometry(DialogUnitsToPixels(c.units, base.width(), base.height()));
+    if (c.kind != ControlKind::kCropView && c.kind != ControlKind::kStatic)
+      widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (c.tabStop) {
+      if (previous) setTabOrder(previous, widget);
+      previous = widget;
+    }
+    if (c.id >= 0) m_controls[c.id] = widget;
+  }
+  auto* number = static_cast<QLineEdit*>(Control(IDC_RESOURCE_NUMBER));
+  number->setValidator(new DigitsWithinWidthValidator(number));
+}
+
+void CVisageDlg::ConnectButtons() {
+  const std::pair<int, void (*)(DialogPort&)> handlers[] = {
+      {IDC_SELECT_SOURCE, OnSelectSource},       {IDC_NEXT_STEP, OnNextStep},
+      {IDC_SAVE, OnSave},                        {IDC_CONTINUE, OnContinue},
+      {IDC_SENSITIVITY_DOWN, OnSensitivityDown}, {IDC_SENSITIVITY_UP, OnSensitivityUp},
+  };
+  for (const auto& [id, handler] : handlers) {
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, handler = handler] { handler(*this); });
+  }
+}
+
+void CVisageDlg::OnInitDialog() {
+  InitializeEditing(*this);
+  SetControlText(IDC_CREDIT_LINE, CreditLine());
+}
+
+QWidget* CVisageDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CVisageDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_initialised) return;
+  m_initialised = true;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  Control(IDC_SELECT_SOURCE)->setFocus();
+}
+
+// Esc and Enter change nothing; only the close box ends the dialog.
+void CVisageDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void CVisageDlg::reject() {}
+
+void CVisageDlg::closeEvent(QCloseEvent* event) {
+  event->accept();
+  done(0);
+}
+
+}  // namespace visage

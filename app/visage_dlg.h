@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <map>
+
+#include "editing/dialog_port.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace visage {
+
+class CropViewWidget;
+
+// The main dialog: builds its controls from the template, forwards clicks,
+// mouse and wheel to the editing handlers, and is the window they talk to.
+class CVisageDlg : public QDialog, public DialogPort {
+ public:
+  explicit CVisageDlg(QWidget* parent = nullptr);
+
+  QWidget* Control(int id) const;
+  CropViewWidget* cropView() const { return m_cropView; }
+
+  // DialogPort
+  void EnableControl(int id, bool enabled) override;
+  void SetControlText(int id, const std::string& text) override;
+  std::string ControlText(int id) override;
+  void SetFocus(int id) override;
+  void MoveCropView(int left, int top, int width, int height) override;
+  Rect CropViewClientRect() override;
+  Rect CropViewScreenRect() override;
+  void ShowCropFrame(const raster::Bitmap& frame) override;
+  void ClearCropView() override;
+  void SetCursor(CursorShape shape) override;
+  bool AskOkCancel(const std::string& text, const std::string& caption) override;
+  void ShowMessage(MessageBoxKind kind, const std::string& text,
+                   const std::string& caption) override;
+  std::optional<std::string> ChooseSourceFile() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void CreateControls();
+  void ConnectButtons();
+
+  std::map<int, QWidget*> m_controls;
+  CropViewWidget* m_cropView = nullptr;
+  QIcon m_appIcon;
+  bool m_initialised = false;
+};
+
+}  // namespace visage

@@ -1,0 +1,103 @@
+// The window side of DialogPort: what the editing handlers ask of the dialog.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "app/crop_view_widget.h"
+#include "app/visage_dlg.h"
+#include "editing/control_ids.h"
+
+namespace visage {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+
+}  // namespace
+
+void CVisageDlg::EnableControl(int id, bool enabled) {
+  if (QWidget* control = Control(id)) control->setEnabled(enabled);
+}
+
+void CVisageDlg::SetControlText(int id, const std::string& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
+    edit->setText(Q(text));
+    edit->setCursorPosition(0);
+  }
+}
+
+std::string CVisageDlg::ControlText(int id) {
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) return edit->text().toStdString();
+  return {};
+}
+
+void CVisageDlg::SetFocus(int id) {
+  if (QWidget* control = Control(id)) control->setFocus(Qt::OtherFocusReason);
+}
+
+void CVisageDlg::MoveCropView(int left, int top, int width, int height) {
+  m_cropView->setGeometry(left, top, width, height);
+  m_cropView->repaint();
+}
+
+Rect CVisageDlg::CropViewClientRect() {
+  const QRect r = m_cropView->geometry();
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+Rect CVisageDlg::CropViewScreenRect() {
+  const QPoint topLeft = m_cropView->mapToGlobal(QPoint(0, 0));
+  return {topLeft.x(), topLeft.y(), topLeft.x() + m_cropView->width(),
+          topLeft.y() + m_cropView->height()};
+}
+
+void CVisageDlg::ShowCropFrame(const raster::Bitmap& frame) { m_cropView->ShowFrame(frame); }
+
+void CVisageDlg::ClearCropView() { m_cropView->ClearToWhite(); }
+
+void CVisageDlg::SetCursor(CursorShape shape) {
+  setCursor(shape == CursorShape::kHand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool CVisageDlg::AskOkCancel(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+                  this);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
+                             const std::string& caption) {
+  switch (kind) {
+    case MessageBoxKind::kSystemError: {
+      QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok);
+      box.exec();
+      break;
+    }
+    case MessageBoxKind::kAppWarning: {
+      QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), Q(text),
+                      QMessageBox::Ok, this);
+      box.exec();
+      break;
+    }
+    case MessageBoxKind::kDialog: {
+      QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, this);
+      box.exec();
+      break;
+    }
+  }
+}
+
+std::optional<std::string> CVisageDlg::ChooseSourceFile() {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setDefaultSuffix(QStringLiteral("BMP"));
+  dialog.setNameFilters({QStringLiteral("数据文档(*.bmp)"), QStringLiteral("所有文件(*.*)")});
+  dialog.selectNameFilter(QStringLiteral("数据文档(*.bmp)"));
+  dialog.selectFile(QStringLiteral("*.bmp"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace visage
