@@ -92,7 +92,7 @@ std::optional<ExportFailure> ExportPortrait(raster::Image& colorImage, raster::I
                                             std::int32_t number,
                                             const std::filesystem::path& folder) {
   if (auto missing = MissingMask()) return missing;
-  static KindBitmaps b;
+  thread_local KindBitmaps b;
   for (int i = 0; i < kKindCount; ++i) {
     const PortraitKind& kind = g_kinds[i];
     const InterpolationMode colorMode =

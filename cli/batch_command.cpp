@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include "cli/commands.h"
+#include "cli/manifest.h"
+
+namespace visage::cli {
+namespace {
+
+constexpr const char kBatchUsage[] =
+    "usage: visage-cli batch MANIFEST [--out DIR] [--jobs N]\n"
+    "\n"
+    "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
+    "X,Y,SCALE of kinds 32 to 36, separated by tabs. Blank lines and lines\n"
+    "starting with '#' are skipped; relative sources are taken from the\n"
+    "manifest's folder.\n"
+    "  --out DIR    output folder (default BMPOUT, created if missing)\n"
+    "  --jobs N     portraits made at once (default: all cores)\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "visage-cli batch: " << problem << "\n" << kBatchUsage;
+  return kExitUsage;
+}
+
+struct BatchOptions {
+  std::filesystem::path manifest;
+  std::filesystem::path folder = "BMPOUT";
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+};
+
+// Makes every good line's portrait on `jobs` threads, reporting each line as
+// it finishes; returns how many failed.
+int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options,
+             std::ostream& err) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failed{0};
+  std::mutex report;
+  std::size_t done = 0;
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < lines.size();) {
+      const ManifestLine& line = lines[i];
+      const std::string problem =
+          line.error.empty() ? MakePortrait(line.job, options.folder) : line.error;
+      if (!problem.empty()) ++failed;
+      const std::lock_guard lock(report);
+      err << "[" << ++done << "/" << lines.size() << "] line " << line.lineNumber << ": "
+          << (problem.empty() ? "ok" : problem) << "\n";
+    }
+  };
+  const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& thread : pool) thread.join();
+  return failed;
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  BatchOptions options;
+  bool haveManifest = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kBatchUsage;
+      return kExitOk;
+    }
+    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size())
+      return Usage(err, arg + " needs a value");
+    if (arg == "--out") {
+      options.folder = args[++i];
+    } else if (arg == "--jobs") {
+      std::int32_t jobs = 0;
+      if (!ParseNumber(args[++i], jobs) || jobs < 1) return Usage(err, "bad job count: " + args[i]);
+      options.jobs = jobs;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage(err, "unknown option " + arg);
+    } else if (haveManifest) {
+      return Usage(err, "more than one manifest: " + arg);
+    } else {
+      options.manifest = arg;
+      haveManifest = true;
+    }
+  }
+  if (!haveManifest) return Usage(err, "no manifest given");
+
+  std::ifstream in(options.manifest);
+  if (!in) {
+    err << "visage-cli batch: cannot read manifest " << options.manifest.string() << "\n";
+    return kExitFailed;
+  }
+  const auto lines = ReadManifest(in, options.manifest.parent_path());
+  PrepareExport();
+  const int failed = RunLines(lines, options, err);
+  out << lines.size() - failed << " of " << lines.size() << " portraits written";
+  if (failed) out << ", " << failed << " failed";
+  out << "\n";
+  return failed ? kExitFailed : kExitOk;
+}
+
+}  // namespace visage::cli

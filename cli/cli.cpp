@@ -1,0 +1,36 @@
+#include "cli/cli.h"
+
+#include <ostream>
+
+#include "cli/commands.h"
+
+namespace visage::cli {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: visage-cli COMMAND [ARGS]\n"
+    "\n"
+    "Makes the five portrait files (kinds 32 to 36) of a portrait number without the window.\n"
+    "  export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
+    "  batch MANIFEST [--out DIR] [--jobs N]\n"
+    "Run 'visage-cli COMMAND --help' for the details of a command.\n";
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "export") return RunExport(rest, out, err);
+  if (args[0] == "batch") return RunBatch(rest, out, err);
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  err << "visage-cli: unknown command '" << args[0] << "'\n" << kUsage;
+  return kExitUsage;
+}
+
+}  // namespace visage::cli

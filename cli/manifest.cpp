@@ -1,0 +1,51 @@
+#include "cli/manifest.h"
+
+#include <sstream>
+
+namespace visage::cli {
+namespace {
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+std::string ParseLine(const std::string& line, const std::filesystem::path& baseFolder,
+                      PortraitJob& job) {
+  const std::vector<std::string> fields = SplitTabs(line);
+  if (fields.size() != 2 + kKindCount)
+    return "expected 7 tab-separated fields, found " + std::to_string(fields.size());
+  if (fields[0].empty()) return "no source path";
+  const std::filesystem::path source = fields[0];
+  job.source = source.is_absolute() ? source : baseFolder / source;
+  if (!ParseNumber(fields[1], job.number)) return "bad number '" + fields[1] + "'";
+  for (int i = 0; i < kKindCount; ++i) {
+    if (!ParsePlacement(fields[2 + i], job.placements[i]))
+      return "bad placement '" + fields[2 + i] + "' for kind " + std::to_string(32 + i);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::path& baseFolder) {
+  std::vector<ManifestLine> lines;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    ManifestLine entry;
+    entry.lineNumber = number;
+    entry.error = ParseLine(line, baseFolder, entry.job);
+    lines.push_back(std::move(entry));
+  }
+  return lines;
+}
+
+}  // namespace visage::cli

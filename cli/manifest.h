@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "cli/portrait_job.h"
+
+namespace visage::cli {
+
+// One portrait line of a batch manifest, or why it could not be read.
+struct ManifestLine {
+  int lineNumber = 0;
+  PortraitJob job;
+  std::string error;  // empty when the line is good
+};
+
+// Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines; blank lines and lines
+// starting with '#' are skipped; relative sources are taken from `baseFolder`.
+std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::path& baseFolder);
+
+}  // namespace visage::cli
