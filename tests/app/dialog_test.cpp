@@ -1,0 +1,244 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../editing/test_bmp.h"
+#include "app/crop_view_widget.h"
+#include "app/visage_dlg.h"
+#include "editing/control_ids.h"
+#include "editing/editing_state.h"
+#include "editing/portrait_kinds.h"
+#include "modal_answers.h"
+
+using namespace visage;
+using namespace visage::testing;
+
+class DialogTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CVisageDlg> m_dialog;
+  QTemporaryDir m_dir;
+
+  QPushButton* Button(int id) { return static_cast<QPushButton*>(m_dialog->Control(id)); }
+  QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(m_dialog->Control(id)); }
+  QString Source(int width, int height) {
+    const QString path = m_dir.filePath("source.bmp");
+    WriteFile(path.toStdString(), MakeBmp(width, height, 32, [&](int x, int y) {
+                return Bgra{static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height), 90,
+                            static_cast<uint8_t>(x < width / 2 ? 255 : 128)};
+              }));
+    return path;
+  }
+  void Mouse(QEvent::Type type, QPoint client, Qt::MouseButtons held,
+             Qt::MouseButton button = Qt::NoButton) {
+    QMouseEvent event(type, client, m_dialog->mapToGlobal(client), button, held, Qt::NoModifier);
+    QApplication::sendEvent(m_dialog.get(), &event);
+  }
+  void Wheel(QPoint client, int delta) {
+    QWheelEvent event(client, m_dialog->mapToGlobal(client), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_dialog.get(), &event);
+  }
+  void SelectSource(const QString& path) {
+    ChooseFile(path);
+    Button(IDC_SELECT_SOURCE)->click();
+  }
+  QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+ private slots:
+  void init() {
+    ResetEditingState();
+    QVERIFY(m_dir.isValid());
+    QDir::setCurrent(m_dir.path());
+    m_dialog = std::make_unique<CVisageDlg>();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+  }
+  void cleanup() {
+    m_dialog.reset();
+    ResetEditingState();
+    QDir(m_dir.filePath("BMPOUT")).removeRecursively();
+  }
+
+  void startUpState() {
+    QCOMPARE(m_dialog->windowTitle(), QString("KoruHoshiro头像制作辅助工具 for PK   v1.3"));
+    QVERIFY(Button(IDC_SELECT_SOURCE)->isEnabled());
+    QVERIFY(!Button(IDC_NEXT_STEP)->isEnabled());
+    QVERIFY(!Button(IDC_SAVE)->isEnabled());
+    QVERIFY(!Button(IDC_CONTINUE)->isEnabled());
+    QVERIFY(Button(IDC_SENSITIVITY_DOWN)->isEnabled());
+    QVERIFY(Button(IDC_SENSITIVITY_UP)->isEnabled());
+    QCOMPARE(Button(IDC_SELECT_SOURCE)->text(), QString("选择头像文件"));
+    QCOMPARE(Button(IDC_CONTINUE)->text(), QString("继续制作下一张"));
+    QCOMPARE(Button(IDC_SENSITIVITY_DOWN)->text(), QString("滚轮灵敏-"));
+    QCOMPARE(Edit(IDC_SENSITIVITY)->text(), QString("3"));
+    QVERIFY(Edit(IDC_SOURCE_PATH)->text().isEmpty());
+    QVERIFY(Edit(IDC_RESOURCE_NUMBER)->text().isEmpty());
+    QVERIFY(Edit(IDC_KIND_CAPTION)->text().isEmpty());
+    QCOMPARE(Edit(IDC_CREDIT_LINE)->text().toUtf8().size(), 42);
+    for (int id : {IDC_SOURCE_PATH, IDC_SENSITIVITY, IDC_KIND_CAPTION, IDC_CREDIT_LINE})
+      QVERIFY(Edit(id)->isReadOnly());
+    QVERIFY(!Edit(IDC_RESOURCE_NUMBER)->isReadOnly());
+    QCOMPARE(m_dialog->cropView()->geometry(), QRect(40, 80, 480, 480));
+    QTRY_COMPARE(QApplication::focusWidget(), Button(IDC_SELECT_SOURCE));
+    for (int id : {IDC_SELECT_SOURCE, IDC_NEXT_STEP, IDC_SAVE, IDC_CONTINUE}) {
+      QVERIFY(!Button(id)->isDefault());
+      QVERIFY(!Button(id)->autoDefault());
+    }
+    QVERIFY(m_dialog->minimumSize() == m_dialog->maximumSize());
+    QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_dialog->windowIcon().availableSizes().size(), 5);
+  }
+
+  void tabOrderFollowsTheTemplate() {
+    QWidget* expected[] = {Button(IDC_SELECT_SOURCE), Edit(IDC_SOURCE_PATH), Button(IDC_NEXT_STEP),
+                           Button(IDC_SAVE),          Edit(IDC_RESOURCE_NUMBER),
+                           Button(IDC_CONTINUE),      Button(IDC_SENSITIVITY_DOWN),
+                           Button(IDC_SENSITIVITY_UP)};
+    QWidget* w = Button(IDC_SELECT_SOURCE);
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+      do w = w->nextInFocusChain();
+      while (!(w->focusPolicy() & Qt::TabFocus));
+      QCOMPARE(w, expected[i]);
+    }
+  }
+
+  void escapeAndEnterChangeNothing() {
+    Edit(IDC_RESOURCE_NUMBER)->setFocus();
+    QTest::keyClick(Edit(IDC_RESOURCE_NUMBER), Qt::Key_Return);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(Button(IDC_SELECT_SOURCE), Qt::Key_Enter);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), 0);
+    QVERIFY(!Button(IDC_NEXT_STEP)->isEnabled());
+  }
+
+  void resourceNumberTakesDigitsUpToItsWidth() {
+    QLineEdit* number = Edit(IDC_RESOURCE_NUMBER);
+    number->setFocus();
+    QTest::keyClicks(number, "12ab-3 4");
+    QCOMPARE(number->text(), QString("1234"));
+    QTest::keyClicks(number, "5678901234567890");
+    const QString typed = number->text();
+    QVERIFY(typed.startsWith("12345"));
+    QVERIFY2(typed.size() < 20, qPrintable(typed));
+    QVERIFY(number->fontMetrics().horizontalAdvance(typed) < number->width());
+  }
+
+  void closeBoxEndsAtOnceWhilePlacing() {
+    SelectSource(Source(60, 40));
+    QTRY_VERIFY(Button(IDC_NEXT_STEP)->isEnabled());
+    Button(IDC_NEXT_STEP)->click();
+    QVERIFY(m_dialog->close());
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), 0);
+    QVERIFY(!QDir(m_dir.filePath("BMPOUT")).exists());
+  }
+
+  void refusedFileShowsTheApplicationsWarning() {
+    const QString path = m_dir.filePath("sixteen.bmp");
+    auto bytes = MakeBmp(4, 4, 24, [](int, int) { return Bgra{1, 2, 3, 255}; });
+    bytes[28] = 16;
+    WriteFile(path.toStdString(), bytes);
+    SeenBox seen;
+    ChooseFile(path);
+    AnswerMessageBox(QMessageBox::Ok, &seen);
+    Button(IDC_SELECT_SOURCE)->click();
+    QCOMPARE(seen.text, QString("仅支持24位色和32位色的bmp图片！\n "));
+    QCOMPARE(seen.title, QApplication::applicationName());
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY(seen.hasParent);
+    QCOMPARE(Edit(IDC_SOURCE_PATH)->text(), path);
+    QVERIFY(Button(IDC_SELECT_SOURCE)->isEnabled());
+  }
+
+  void selectDragWheelNextAndSave() {
+    SelectSource(Source(600, 400));
+    QVERIFY(!Button(IDC_SELECT_SOURCE)->isEnabled());
+    QCOMPARE(Edit(IDC_KIND_CAPTION)->text(), QString::fromStdString(g_kindCaptions[0]));
+    QVERIFY(m_dialog->cropView()->hasFocus());
+
+    Mouse(QEvent::MouseMove, {100, 150}, Qt::NoButton);
+    QCOMPARE(m_dialog->cursor().shape(), Qt::PointingHandCursor);
+    Mouse(QEvent::MouseButtonPress, {100, 150}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {130, 140}, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {130, 140}, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(g_offsetX, 30);
+    QCOMPARE(g_offsetY, -10);
+    Mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton);
+    QCOMPARE(m_dialog->cursor().shape(), Qt::ArrowCursor);
+
+    Wheel({200, 200}, 120);
+    QCOMPARE(g_scale, 1.03f);
+    Wheel({10, 10}, 120);  // outside the frame
+    QCOMPARE(g_scale, 1.03f);
+    // The frame shows the picture from 30,-10: white left of it.
+    const QImage frame = m_dialog->cropView()->frame();
+    QCOMPARE(frame.size(), QSize(480, 480));
+    QCOMPARE(frame.pixel(10, 100), qRgba(255, 255, 255, 255));
+    QVERIFY(frame.pixel(100, 100) != qRgba(255, 255, 255, 255));
+
+    for (int i = 0; i < 4; ++i) Button(IDC_NEXT_STEP)->click();
+    QCOMPARE(m_dialog->cropView()->geometry(), QRect(40, 80, 288, 288));
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QCOMPARE(g_kinds[1].savedX, 30);
+
+    Button(IDC_SAVE)->click();
+    QCOMPARE(Edit(IDC_RESOURCE_NUMBER)->text(), QString("1"));
+    QVERIFY(!Button(IDC_SAVE)->isEnabled());
+    QVERIFY(Button(IDC_CONTINUE)->isEnabled());
+    QCOMPARE(g_editing, 0);
+    for (int kind = 32; kind <= 36; ++kind)
+      QVERIFY(QFile::exists(m_dir.filePath(QString("BMPOUT/%1_00001.bmp").arg(kind, 5, 10, QChar('0')))));
+
+    // The command line makes the same five files from the same placements.
+    QStringList args{"export", Source(600, 400), "--number", "1", "--out", m_dir.filePath("cli")};
+    for (int i = 0; i < 5; ++i) {
+      args << "--place"
+           << QString("%1:%2,%3,%4").arg(32 + i).arg(g_kinds[i].savedX).arg(g_kinds[i].savedY)
+                  .arg(double(g_kinds[i].savedScale), 0, 'g', 9);
+    }
+    QProcess cli;
+    cli.start(VISAGE_CLI_PATH, args);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    for (int kind = 32; kind <= 36; ++kind) {
+      const QString name = QString("%1_00001.bmp").arg(kind, 5, 10, QChar('0'));
+      QCOMPARE(ReadAll(m_dir.filePath("cli/" + name)), ReadAll(m_dir.filePath("BMPOUT/" + name)));
+    }
+  }
+
+  void failedSaveKeepsThePortraitAndSavesAgain() {
+    SelectSource(Source(120, 90));
+    for (int i = 0; i < 4; ++i) Button(IDC_NEXT_STEP)->click();
+    QDir(m_dir.path()).mkpath("BMPOUT/00034_00007.bmp");  // a folder where a file must go
+    Edit(IDC_RESOURCE_NUMBER)->setText("7");
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::Ok, &seen);
+    Button(IDC_SAVE)->click();
+    QVERIFY2(seen.text.contains("00034_00007.bmp"), qPrintable(seen.text));
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QCOMPARE(g_editing, 1);
+    QVERIFY(g_sourceImage != nullptr);
+
+    QVERIFY(QDir(m_dir.filePath("BMPOUT/00034_00007.bmp")).removeRecursively());
+    Button(IDC_SAVE)->click();
+    QCOMPARE(g_editing, 0);
+    QCOMPARE(QFileInfo(m_dir.filePath("BMPOUT/00034_00007.bmp")).size(), 131126);
+    const QStringList leftovers = QDir(m_dir.filePath("BMPOUT")).entryList(QDir::Files);
+    QCOMPARE(leftovers.size(), 5);
+  }
+};
+
+QTEST_MAIN(DialogTest)
+#include "dialog_test.moc"

@@ -1,0 +1,227 @@
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "editing/export_pipeline.h"
+#include "editing_fixture.h"
+#include "imaging/source_bmp.h"
+#include "raster/image.h"
+
+namespace visage::testing {
+namespace {
+
+// A 120 x 120 source of four quadrants: red, green, blue, and a white one
+// whose alpha is 64; the others are opaque.
+constexpr int kSide = 120;
+const Bgra kQuadrants[4] = {kRed, kGreen, kBlue, {255, 255, 255, 64}};
+
+Bgra QuadrantPixel(int x, int y) { return kQuadrants[(y >= kSide / 2) * 2 + (x >= kSide / 2)]; }
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::int32_t Le32(const std::vector<std::uint8_t>& b, int at) {
+  return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                   static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+class ExportTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    const std::string path = WriteFile(m_dir / "q.bmp", MakeBmp(kSide, kSide, 32, QuadrantPixel));
+    ASSERT_EQ(LoadSourceBmp(path, m_color, m_colorSize, m_alpha, m_alphaSize),
+              BmpLoadResult::kLoaded);
+    m_colorImage = raster::Image::FromBmp32(m_color.data(), m_color.size());
+    m_alphaImage = raster::Image::FromBmp32(m_alpha.data(), m_alpha.size());
+  }
+
+  std::optional<ExportFailure> Export(const std::array<Placement, kKindCount>& placements,
+                                      std::int32_t number = 1) {
+    return ExportPortrait(m_colorImage, m_alphaImage, placements, number, m_dir / "out");
+  }
+  std::vector<std::uint8_t> Output(int kind, std::int32_t number = 1) {
+    return ReadBytes(m_dir / "out" / PortraitFileName(kind, number));
+  }
+
+  ByteBuffer m_color, m_alpha;
+  std::int32_t m_colorSize = 0, m_alphaSize = 0;
+  raster::Image m_colorImage, m_alphaImage;
+};
+
+Bgra FilePixel(const std::vector<std::uint8_t>& file, int width, int x, int y) {
+  const std::uint8_t* p = file.data() + 54 + 4 * (static_cast<std::size_t>(y) * width + x);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+int MaskAt(int kindIndex, int x, int y) {
+  return g_masks[kindIndex][3 * (y * g_kinds[kindIndex].outWidth + x)];
+}
+
+void ExpectNear(const Bgra& got, const Bgra& want, int tolerance) {
+  EXPECT_NEAR(got.b, want.b, tolerance) << got << " vs " << want;
+  EXPECT_NEAR(got.g, want.g, tolerance) << got << " vs " << want;
+  EXPECT_NEAR(got.r, want.r, tolerance) << got << " vs " << want;
+  EXPECT_NEAR(got.a, want.a, tolerance) << got << " vs " << want;
+}
+
+TEST_F(ExportTest, FilesHaveTheirSizesAndHeaders) {
+  ASSERT_FALSE(Export({}));
+  const int sizes[kKindCount] = {262198, 2097206, 131126, 65590, 16438};
+  for (int i = 0; i < kKindCount; ++i) {
+    SCOPED_TRACE(32 + i);
+    const auto file = Output(32 + i);
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(sizes[i]));
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(Le32(file, 2), sizes[i]);
+    EXPECT_EQ(Le32(file, 10), 54);
+    EXPECT_EQ(Le32(file, 18), g_kinds[i].outWidth);
+    EXPECT_EQ(Le32(file, 22), -g_kinds[i].outHeight);
+    EXPECT_EQ(file[28], 32);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / "00032_00001.bmp.tmp"));
+}
+
+// Placed at 0,0 and scale 1, the source covers the top-left 120 x 120 of every
+// frame; each reduced picture shows it at 120 / divisor.
+TEST_F(ExportTest, PictureLandsAtItsPlacementWithTheAlphaRuleOfItsKind) {
+  std::array<Placement, kKindCount> placements{};
+  for (auto& p : placements) p = {0, 0, 1.0f};
+  ASSERT_FALSE(Export(placements));
+  for (int i = 0; i < kKindCount; ++i) {
+    SCOPED_TRACE(32 + i);
+    const PortraitKind& kind = g_kinds[i];
+    const bool keepsSourceAlpha = i == 0 || i == 1 || i == 3;
+    const auto file = Output(32 + i);
+    const int shown = kSide / kind.divisor;  // the source's side in the reduced picture
+    for (int q = 0; q < 4; ++q) {
+      const int x = (q % 2) * shown / 2 + shown / 4, y = (q / 2) * shown / 2 + shown / 4;
+      Bgra want = kQuadrants[q];
+      const int mask = MaskAt(i, x, y);
+      want.a = static_cast<std::uint8_t>(keepsSourceAlpha ? mask * kQuadrants[q].a / 255 : mask);
+      SCOPED_TRACE(q);
+      ExpectNear(FilePixel(file, kind.outWidth, x, y), want, 6);
+    }
+    // Uncovered frame, inside the reduced rectangle: black, alpha 0 or the mask's.
+    const int rx = kind.viewWidth / kind.divisor - 3, ry = kind.viewHeight / kind.divisor - 3;
+    const Bgra uncovered = FilePixel(file, kind.outWidth, rx, ry);
+    EXPECT_EQ(uncovered, (Bgra{0, 0, 0, static_cast<std::uint8_t>(keepsSourceAlpha ? 0 : MaskAt(i, rx, ry))}));
+    // Canvas beyond the reduced picture: black and transparent.
+    EXPECT_EQ(FilePixel(file, kind.outWidth, kind.outWidth - 1, kind.outHeight - 1),
+              (Bgra{0, 0, 0, 0}));
+  }
+}
+
+TEST_F(ExportTest, DrawnWidthIsTruncatedNotRounded) {
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = 0, alphaSize = 0;
+  const std::string wide = SolidSource(799, 700, {200, 100, 50, 255}, "wide.bmp");
+  ASSERT_EQ(LoadSourceBmp(wide, color, colorSize, alpha, alphaSize), BmpLoadResult::kLoaded);
+  auto colorImage = raster::Image::FromBmp32(color.data(), color.size());
+  auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
+  std::array<Placement, kKindCount> placements{};
+  placements[1] = {-401, 0, 1.03f};  // 822 columns end at frame column 420; 823 would reach 421
+  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, placements, 1, m_dir / "out"));
+  const auto file = Output(33);
+  const Bgra covered = FilePixel(file, 512, 420, 300);
+  EXPECT_EQ(covered.r, 50);
+  EXPECT_EQ(FilePixel(file, 512, 421, 300), (Bgra{0, 0, 0, 0}));
+}
+
+TEST_F(ExportTest, MissingMaskWritesNothing) {
+  const std::uint8_t* saved = g_masks[3];
+  g_masks[3] = nullptr;
+  const auto failure = Export({});
+  g_masks[3] = saved;
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->reason.find("133"), std::string::npos) << failure->reason;
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / "00032_00001.bmp"));
+}
+
+TEST(PortraitFileNameTest, FiveDigitsAtLeastAndASign) {
+  EXPECT_EQ(PortraitFileName(32, 1), "00032_00001.bmp");
+  EXPECT_EQ(PortraitFileName(36, 7), "00036_00007.bmp");
+  EXPECT_EQ(PortraitFileName(32, 123456), "00032_123456.bmp");
+  EXPECT_EQ(PortraitFileName(33, -3), "00033_-00003.bmp");
+}
+
+// OnSave through a fake window, in a scratch current directory.
+class SaveTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    Select(QuadrantSource());
+    for (int i = 0; i < 4; ++i) OnNextStep(port);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_previous);
+    EditingTest::TearDown();
+  }
+  bool Written(const char* name) { return std::filesystem::exists(m_dir / "BMPOUT" / name); }
+  std::filesystem::path m_previous;
+};
+
+TEST_F(SaveTest, EmptyNumberSavesAsOneAndEndsThePortrait) {
+  ASSERT_FALSE(std::filesystem::exists(m_dir / "BMPOUT"));
+  g_offsetX = 5;
+  g_scale = 0.5f;
+  OnSave(port);
+  EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], "1");
+  for (const char* name : {"00032_00001.bmp", "00033_00001.bmp", "00034_00001.bmp",
+                           "00035_00001.bmp", "00036_00001.bmp"})
+    EXPECT_TRUE(Written(name)) << name;
+  EXPECT_EQ(g_kinds[4].savedX, 5);
+  EXPECT_EQ(g_kinds[4].savedScale, 0.5f);
+  EXPECT_EQ(g_editing, 0);
+  EXPECT_FALSE(g_sourceImage);
+  EXPECT_EQ(port.cropClears, 1);
+  EXPECT_EQ(Buttons(), "0001");
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(SaveTest, TypedNumbersNameTheFiles) {
+  const struct {
+    const char* typed;
+    const char* file;
+  } cases[] = {{"7", "00032_00007.bmp"}, {"123456", "00032_123456.bmp"}, {"-3", "00032_-00003.bmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    g_sourceImage = std::make_unique<raster::Image>(
+        raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
+    port.texts[IDC_RESOURCE_NUMBER] = c.typed;
+    OnSave(port);
+    EXPECT_TRUE(Written(c.file));
+    EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], c.typed);
+  }
+}
+
+TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
+  std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_NE(port.messages[0].text.find("00035_00001.bmp"), std::string::npos);
+  EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kAppWarning);
+  EXPECT_TRUE(Enabled(IDC_SAVE));
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_TRUE(g_sourceImage);
+  EXPECT_EQ(port.cropClears, 0);
+  EXPECT_FALSE(Written("00036_00001.bmp"));
+
+  std::filesystem::remove(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  EXPECT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(m_dir / "BMPOUT" / "00035_00001.bmp"), 65590u);
+  EXPECT_EQ(g_editing, 0);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
+    ++files;
+  EXPECT_EQ(files, 5u) << "no temporary file left behind";
+}
+
+}  // namespace
+}  // namespace visage::testing
