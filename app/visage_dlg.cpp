@@ -2,15 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QWheelEvent>
 
 #include "app/app_icon.h"
 #include "app/credit_line.h"
@@ -22,8 +19,6 @@
 
 namespace visage {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
 // Average character width and height of the dialog font, as the dialog
 // manager measures them.

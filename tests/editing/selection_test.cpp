@@ -80,7 +80,9 @@ TEST_F(SelectionTest, EndsEarlyWithTheStateEachEndLeaves) {
       const MessageBoxKind kind =
           c.pathShown ? MessageBoxKind::kAppWarning : MessageBoxKind::kSystemError;
       EXPECT_EQ(port.messages[0].kind, kind);
-      if (!c.pathShown) EXPECT_EQ(port.messages[0].caption, "错误!");
+      if (!c.pathShown) {
+        EXPECT_EQ(port.messages[0].caption, "错误!");
+      }
     }
   }
 }

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "imaging/masks.h"
+#include "imaging/portrait_writer.h"
+#include "imaging/replace_file.h"
+#include "imaging/source_bmp.h"
+#include "tests/imaging/bmp_fixture.h"
+
+namespace visage {
+namespace {
+
+using testing::Bytes;
+using testing::GetU32;
+
+// Gives each test the masks it wants and puts the originals back afterwards.
+class PortraitWriterTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    g_masks = m_saved;
+    FailWritesAfterForTesting(std::nullopt);
+  }
+
+  // Every mask pixel of `kind` set to blue, green, red = `bytes`.
+  void UseUniformMask(int kind, std::array<std::uint8_t, 3> bytes) {
+    Bytes& mask = m_masks[kind];
+    mask.assign(MaskPixelBytes(kind) + 2, 0);
+    for (std::size_t i = 0; i + 2 < mask.size(); i += 3) std::memcpy(&mask[i], bytes.data(), 3);
+    g_masks[kind] = mask.data();
+  }
+
+  void UseBuiltInMasks() { LoadMasks(BuiltInMaskResources(), nullptr); }
+
+  // A colour canvas of distinct colours (alpha bytes 0x5A) and an alpha canvas
+  // with `green` in every pixel's green byte.
+  static void MakeCanvases(int kind, std::uint8_t green, Bytes& color, Bytes& alpha) {
+    const std::size_t pixels = std::size_t{4} * kMaskGrids[kind].width * kMaskGrids[kind].height;
+    color.assign(pixels, 0);
+    alpha.assign(pixels, 0);
+    for (std::size_t i = 0; i < pixels; i += 4) {
+      color[i] = static_cast<std::uint8_t>(i / 4);
+      color[i + 1] = static_cast<std::uint8_t>(i / 1024);
+      color[i + 2] = static_cast<std::uint8_t>(i / 4 + 77);
+      color[i + 3] = 0x5A;
+      alpha[i] = alpha[i + 2] = 0x11;  // only green may be read
+      alpha[i + 1] = green;
+    }
+  }
+
+  bool Write(int kind, Bytes& color, const Bytes& alpha, const std::filesystem::path& file,
+             WriteError* error = nullptr) {
+    return WritePortraitBmp(color.data(), alpha.data(), file, kMaskGrids[kind].width,
+                            kMaskGrids[kind].height, kind, error);
+  }
+
+  testing::TempDir m_dir;
+
+ private:
+  std::array<const std::uint8_t*, kKindCount> m_saved = g_masks;
+  std::array<Bytes, kKindCount> m_masks;
+};
+
+TEST_F(PortraitWriterTest, ComposesAlphaByKind) {
+  struct Case {
+    int kind;
+    std::array<std::uint8_t, 3> mask;
+    std::uint8_t green;
+    std::uint8_t alpha;
+  };
+  const Case cases[] = {
+      {0, {255, 255, 255}, 255, 255}, {0, {200, 200, 200}, 100, 78}, {0, {1, 1, 1}, 254, 0},
+      {1, {200, 200, 200}, 100, 78},  {3, {128, 128, 128}, 255, 128}, {3, {255, 255, 255}, 0, 0},
+      {2, {200, 200, 200}, 0, 200},   {2, {200, 200, 200}, 100, 200}, {4, {77, 77, 77}, 0, 77},
+      // which of a mask pixel's three bytes each kind reads
+      {0, {10, 20, 30}, 255, 20},     {2, {10, 20, 30}, 255, 10},   {4, {10, 20, 30}, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind index " << c.kind << ", mask " << int{c.mask[1]}
+                                      << ", green " << int{c.green});
+    UseUniformMask(c.kind, c.mask);
+    Bytes color, alpha;
+    MakeCanvases(c.kind, c.green, color, alpha);
+    const Bytes before = color;
+    ASSERT_TRUE(Write(c.kind, color, alpha, m_dir / "out.bmp"));
+    const Bytes file = testing::ReadFile(m_dir / "out.bmp");
+    ASSERT_EQ(file.size(), 54 + color.size());
+    for (std::size_t i = 0; i < color.size(); i += 4) {
+      ASSERT_EQ(color[i + 3], c.alpha) << i;  // in place, and in the file
+      ASSERT_EQ(file[54 + i + 3], c.alpha) << i;
+      ASSERT_EQ(0, std::memcmp(&file[54 + i], &before[i], 3)) << i;  // colours untouched
+    }
+  }
+}
+
+TEST_F(PortraitWriterTest, WritesTheHeaderOfEachKind) {
+  UseBuiltInMasks();
+  const std::uint32_t sizes[] = {262198, 2097206, 131126, 65590, 16438};
+  for (int kind = 0; kind < kKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    Bytes color, alpha;
+    MakeCanvases(kind, 255, color, alpha);
+    const auto file = m_dir / ("000" + std::to_string(32 + kind) + "_00001.bmp");
+    ASSERT_TRUE(Write(kind, color, alpha, file));
+    const Bytes bytes = testing::ReadFile(file);
+    ASSERT_EQ(bytes.size(), sizes[kind]);
+    Bytes header(kBmpHeaderTemplate.begin(), kBmpHeaderTemplate.end());
+    testing::PutU32(header, 2, sizes[kind]);
+    testing::PutU32(header, 18, static_cast<std::uint32_t>(kMaskGrids[kind].width));
+    testing::PutU32(header, 22, static_cast<std::uint32_t>(-kMaskGrids[kind].height));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 54), header);
+    EXPECT_EQ(CheckBmpFile(file), BmpCheckResult::kPassed);
+    EXPECT_EQ(0, std::memcmp(&bytes[54], color.data(), color.size()));
+  }
+  const Bytes kind33 = testing::ReadFile(m_dir / "00033_00001.bmp");
+  EXPECT_EQ(Bytes(kind33.begin() + 22, kind33.begin() + 26), (Bytes{0x00, 0xFC, 0xFF, 0xFF}));
+}
+
+TEST_F(PortraitWriterTest, BuiltInMasksShapeTheAlpha) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(0, 255, color, alpha);
+  ASSERT_TRUE(Write(0, color, alpha, m_dir / "a.bmp"));
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (x >= 240 || y >= 240) ASSERT_EQ(color[4 * (y * 256 + x) + 3], 0) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(color[4 * (120 * 256 + 120) + 3], 255);
+  // Kind 36 takes the mask even where the canvas is black and its alpha 0.
+  MakeCanvases(4, 0, color, alpha);
+  std::fill(color.begin(), color.end(), 0);
+  ASSERT_TRUE(Write(4, color, alpha, m_dir / "b.bmp"));
+  EXPECT_EQ(color[4 * (10 * 64 + 10) + 3], 255);
+}
+
+TEST_F(PortraitWriterTest, ReplacesAnExistingFile) {
+  UseBuiltInMasks();
+  testing::WriteFile(m_dir / "out.bmp", Bytes(300000, 0x77));
+  Bytes color, alpha;
+  MakeCanvases(4, 255, color, alpha);
+  ASSERT_TRUE(Write(4, color, alpha, m_dir / "out.bmp"));
+  EXPECT_EQ(testing::ReadFile(m_dir / "out.bmp").size(), 16438u);
+  EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"out.bmp"});
+}
+
+TEST_F(PortraitWriterTest, AFailedWriteLeavesNothingBehind) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(2, 255, color, alpha);
+  const Bytes old(1000, 0x77);
+  testing::WriteFile(m_dir / "old.bmp", old);
+  for (std::size_t limit : {0, 10, 54, 60, 131125}) {
+    SCOPED_TRACE(limit);
+    FailWritesAfterForTesting(limit);
+    WriteError error;
+    EXPECT_FALSE(Write(2, color, alpha, m_dir / "old.bmp", &error));
+    EXPECT_FALSE(Write(2, color, alpha, m_dir / "new.bmp", &error));
+    EXPECT_EQ(error.file, m_dir / "new.bmp");
+    EXPECT_EQ(error.reason, "No space left on device");
+    EXPECT_EQ(testing::ReadFile(m_dir / "old.bmp"), old);
+    EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"old.bmp"});
+  }
+  FailWritesAfterForTesting(std::nullopt);
+  EXPECT_TRUE(Write(2, color, alpha, m_dir / "old.bmp"));  // the cause gone, the same save works
+  EXPECT_EQ(testing::ReadFile(m_dir / "old.bmp").size(), 131126u);
+}
+
+TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(3, 255, color, alpha);
+  std::filesystem::create_directory(m_dir / "folder.bmp");
+  testing::WriteFile(m_dir / "plain", {1, 2, 3});
+  struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {m_dir / "folder.bmp", "Is a directory"},  // a folder where the file must go
+      {m_dir / "plain" / "out.bmp", "Not a directory"},  // a file where the folder must go
+      {m_dir / "missing" / "out.bmp", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    WriteError error;
+    EXPECT_FALSE(Write(3, color, alpha, c.file, &error));
+    EXPECT_EQ(error.file, c.file);
+    EXPECT_EQ(error.reason, c.reason);
+    EXPECT_FALSE(Write(3, color, alpha, c.file));  // no error asked for
+  }
+  EXPECT_EQ(m_dir.Entries(), (std::vector<std::string>{"folder.bmp", "plain"}));
+  EXPECT_TRUE(std::filesystem::is_empty(m_dir / "folder.bmp"));
+}
+
+TEST_F(PortraitWriterTest, RefusesWhatItCannotCompose) {
+  UseBuiltInMasks();
+  g_masks[3] = nullptr;
+  Bytes color, alpha;
+  MakeCanvases(3, 255, color, alpha);
+  const Bytes before = color;
+  WriteError error;
+  EXPECT_FALSE(Write(3, color, alpha, m_dir / "a.bmp", &error));
+  EXPECT_EQ(error.file, m_dir / "a.bmp");
+  EXPECT_EQ(error.reason, "mask 133 is not loaded");
+  EXPECT_EQ(color, before);
+
+  MakeCanvases(1, 255, color, alpha);
+  EXPECT_FALSE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "b.bmp", 256, 256, 1, &error));
+  EXPECT_EQ(error.reason, "256 x 256 pixels do not match the 512 x 1024 grid of mask 131");
+  EXPECT_FALSE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "c.bmp", 64, 64, 5, &error));
+  EXPECT_EQ(error.reason, "kind index 5 is out of range");
+  EXPECT_TRUE(m_dir.Entries().empty());
+}
+
+TEST_F(PortraitWriterTest, TakesTheHeightsAbsoluteValue) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(4, 255, color, alpha);
+  ASSERT_TRUE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "a.bmp", 64, -64, 4));
+  const Bytes bytes = testing::ReadFile(m_dir / "a.bmp");
+  EXPECT_EQ(static_cast<std::int32_t>(GetU32(&bytes[22])), -64);
+  EXPECT_EQ(bytes.size(), 16438u);
+}
+
+}  // namespace
+}  // namespace visage

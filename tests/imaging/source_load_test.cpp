@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "imaging/source_bmp.h"
+#include "tests/imaging/bmp_fixture.h"
+
+namespace visage {
+namespace {
+
+using testing::Bytes;
+using testing::Distinct;
+
+struct Images {
+  BmpLoadResult result;
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = -1, alphaSize = -1;
+};
+
+Images Load(const std::filesystem::path& path) {
+  Images i;
+  i.result = LoadSourceBmp(path, i.color, i.colorSize, i.alpha, i.alphaSize);
+  return i;
+}
+
+Images Decode(const Bytes& file) {
+  Images i;
+  i.result = DecodeSourceBmp(file, i.color, i.colorSize, i.alpha, i.alphaSize);
+  return i;
+}
+
+bool Same(const ByteBuffer& a, const ByteBuffer& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Reading from disk streams the pixels in bands; it must give what decoding
+// the whole file from memory gives, byte for byte.
+void ExpectLoadMatchesDecode(const Bytes& file) {
+  const testing::TempDir dir;
+  testing::WriteFile(dir / "source.bmp", file);
+  const Images loaded = Load(dir / "source.bmp");
+  const Images decoded = Decode(file);
+  ASSERT_EQ(loaded.result, decoded.result);
+  EXPECT_EQ(loaded.colorSize, decoded.colorSize);
+  EXPECT_EQ(loaded.alphaSize, decoded.alphaSize);
+  EXPECT_TRUE(Same(loaded.color, decoded.color));
+  EXPECT_TRUE(Same(loaded.alpha, decoded.alpha));
+}
+
+TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
+  struct Case {
+    int width, rows, bits;
+    bool bottomUp;
+  };
+  // Big enough for several bands, narrow enough for more rows than one read takes.
+  const Case cases[] = {{3, 2, 24, true},       {5, 3, 32, false},    {1100, 1500, 32, true},
+                        {1100, 1500, 32, false}, {1001, 2500, 24, true}, {3, 3000, 32, true},
+                        {3, 3000, 24, false},    {1, 1, 24, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.rows << "x" << c.bits);
+    ExpectLoadMatchesDecode(testing::MakeBmp(Distinct, c.width, c.rows, c.bits, c.bottomUp));
+  }
+  const auto clear = [](int x, int y) { return testing::Pixel{1, 2, static_cast<std::uint8_t>(x + y), 0}; };
+  ExpectLoadMatchesDecode(testing::MakeBmp(clear, 700, 900, 32, true));
+}
+
+TEST(LoadSourceBmp, RefusesLikeTheDecoder) {
+  const Bytes whole = testing::MakeBmp(Distinct, 3, 2, 24, true);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    ExpectLoadMatchesDecode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+  }
+  Bytes eightBit = whole;
+  eightBit[28] = 8;
+  ExpectLoadMatchesDecode(eightBit);
+}
+
+TEST(LoadSourceBmp, UnreadablePathsFailAndLeaveTheOutputsAlone) {
+  const testing::TempDir dir;
+  for (const std::filesystem::path& path : {dir / "missing.bmp", dir.path(), std::filesystem::path()}) {
+    ByteBuffer color = ByteBuffer::Allocate(1);
+    ByteBuffer alpha;
+    const std::uint8_t* colorData = color.data();
+    std::int32_t colorSize = 1;
+    std::int32_t alphaSize = 0;
+    EXPECT_EQ(LoadSourceBmp(path, color, colorSize, alpha, alphaSize), BmpLoadResult::kReadFailed);
+    EXPECT_EQ(color.data(), colorData);
+    EXPECT_TRUE(alpha.empty());
+    EXPECT_EQ(colorSize, 1);
+    EXPECT_EQ(alphaSize, 0);
+  }
+}
+
+}  // namespace
+}  // namespace visage
