@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "raster/pixel_memory.h"
 
 namespace visage::raster {
 
@@ -11,12 +12,25 @@ namespace visage::raster {
 class Bitmap {
  public:
   Bitmap() = default;
+  // A size that is not positive, too large, or whose memory cannot be had
+  // gives an empty bitmap.
   Bitmap(int width, int height);
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&& other) noexcept;
+  Bitmap& operator=(Bitmap&& other) noexcept;
+
+  // Makes this a new all-zero bitmap of the given size, keeping its memory
+  // when it is big enough (a bitmap redrawn again and again then touches no
+  // fresh memory). False, leaving it empty, where the constructor would give
+  // an empty bitmap.
+  bool Reset(int width, int height);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
   bool empty() const { return m_width <= 0 || m_height <= 0; }
   std::size_t stride() const { return static_cast<std::size_t>(m_width) * 4; }
+  std::size_t byteSize() const { return stride() * static_cast<std::size_t>(m_height); }
 
   std::uint8_t* pixels() { return m_pixels.data(); }
   const std::uint8_t* pixels() const { return m_pixels.data(); }
@@ -24,7 +38,7 @@ class Bitmap {
  private:
   int m_width = 0;
   int m_height = 0;
-  std::vector<std::uint8_t> m_pixels;
+  PixelMemory m_pixels;
 };
 
 }  // namespace visage::raster

@@ -10,8 +10,11 @@ class Bitmap;
 struct ImageCache;
 
 // A picture to draw. It does not own its pixels: the bytes it was made from
-// must outlive it. It keeps, invisibly to callers, what can be reused between
-// draws (scaled copies), so it is movable but not copyable.
+// must outlive it. An image made from BMP bytes keeps, invisibly to callers,
+// what can be reused between draws (halved copies, the part of the scaled
+// picture last shown), never more bytes than its own pixels take; its bytes
+// must not change while it lives. It is movable but not copyable, and is
+// drawn from one thread at a time.
 class Image {
  public:
   Image();
@@ -24,20 +27,24 @@ class Image {
   // Bytes that do not hold such a BMP give an empty image, which draws nothing.
   static Image FromBmp32(const std::uint8_t* bmp, std::size_t size);
 
-  // A bitmap's pixels with their alpha, as a source for drawing.
+  // A bitmap's pixels with their alpha, as a source for drawing. Nothing is
+  // kept between draws: each draw reads the bitmap as it is then.
   static Image FromBitmap(const Bitmap& bitmap);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
   bool empty() const { return m_width <= 0 || m_height <= 0; }
 
+  // Bytes now kept for reuse between draws.
+  std::size_t cacheBytes() const;
+
  private:
-  friend class Surface;
+  friend struct ImageAccess;
   const std::uint8_t* m_pixels = nullptr;  // top-down, stride 4 * width
   int m_width = 0;
   int m_height = 0;
   bool m_opaque = false;
-  std::unique_ptr<ImageCache> m_cache;
+  mutable std::unique_ptr<ImageCache> m_cache;  // only images that keep anything have one
 };
 
 }  // namespace visage::raster

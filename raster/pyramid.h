@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "raster/pixel_memory.h"
+#include "raster/resampler.h"
+
+namespace visage::raster {
+
+// Halvings of an opaque picture. Level k + 1 averages 2 x 2 pixels of level k,
+// an odd side's last pixel standing in for its missing neighbour, so level k
+// pixel p covers the source pixels [p * 2^k, (p + 1) * 2^k) of the picture
+// extended by its edge pixels. Levels are built on demand, each from the one
+// before, so a level's pixels never depend on the order of the draws.
+class Pyramid {
+ public:
+  // Level `level` >= 1 of `base`, building what is missing; its memory may be
+  // rounded up within `limit` bytes in all. False when memory cannot be had.
+  bool Level(const SourcePlane& base, int level, std::size_t limit, SourcePlane& out);
+  std::size_t bytes() const;
+  void Release() { m_levels.clear(); }
+
+  // Bytes of levels 1..level of a width x height picture.
+  static std::size_t BytesUpTo(int width, int height, int level);
+
+ private:
+  struct Plane {
+    PixelMemory memory;
+    int width = 0;
+    int height = 0;
+  };
+  std::vector<Plane> m_levels;  // m_levels[k - 1] is level k
+};
+
+}  // namespace visage::raster

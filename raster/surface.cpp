@@ -1,0 +1,50 @@
+#include "raster/surface.h"
+
+#include <opencv2/core.hpp>
+
+#include "raster/bitmap.h"
+#include "raster/draw_geometry.h"
+#include "raster/image.h"
+#include "raster/scaled_draw.h"
+
+namespace visage::raster {
+
+void Surface::Clear(std::uint32_t argb) {
+  if (m_target.empty()) {
+    return;
+  }
+  try {
+    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
+    pixels.setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
+  } catch (...) {
+    // A failed step leaves the bitmap as it was; there is nothing to report.
+  }
+}
+
+void Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
+  DrawPlaced(image, x, y, width, height);
+}
+
+void Surface::DrawImage(const Image& image, float x, float y, float width, float height) {
+  DrawPlaced(image, x, y, width, height);
+}
+
+void Surface::DrawImageUnscaled(const Image& image, int x, int y) {
+  DrawPlaced(image, x, y, image.width(), image.height());
+}
+
+void Surface::DrawPlaced(const Image& image, double x, double y, double width, double height) {
+  AxisPlacement placeX;
+  AxisPlacement placeY;
+  if (image.empty() || m_target.empty() || !PlaceAxis(x, width, placeX) ||
+      !PlaceAxis(y, height, placeY)) {
+    return;
+  }
+  try {
+    DrawScaled(image, m_target, placeX, placeY, m_interpolation);
+  } catch (...) {
+    // Out of memory inside the drawing: the bitmap keeps what was drawn so far.
+  }
+}
+
+}  // namespace visage::raster
