@@ -4,6 +4,7 @@
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace visage::raster {
@@ -27,8 +28,11 @@ struct Job {
   std::vector<ColumnRun> runs;
 };
 
+// Pixels of an in-memory BMP start 54 bytes in, so they are not 4-byte aligned.
 v_float32x4 LoadPixel(const std::uint8_t* p, bool straight) {
-  v_float32x4 v = cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(p)));
+  alignas(4) std::uint8_t bytes[4];
+  std::memcpy(bytes, p, 4);
+  v_float32x4 v = cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(bytes)));
   if (straight) {
     const float a = static_cast<float>(p[3]) * (1.0f / 255.0f);
     v = v * v_float32x4(a, a, a, 1.0f);

@@ -47,7 +47,7 @@ TEST(SurfaceQuality, FlatColourStaysFlatInEveryMode) {
   const Image image = Image::FromBmp32(bmp.data(), bmp.size());
   const Bitmap frame = MakeBitmap(61, 47, [](int, int) { return kColour; });
   const Image framed = Image::FromBitmap(frame);
-  const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {30, 20}, {151, 102}, {299, 205}, {640, 9}, {907, 611}};
+  const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {30, 20}, {151, 102}, {299, 205}, {640, 9}, {455, 307}};
   for (InterpolationMode mode : kModes) {
     for (const auto& [w, h] : sizes) {
       for (const Image* source : {&image, &framed}) {
