@@ -28,16 +28,44 @@ struct Job {
   std::vector<ColumnRun> runs;
 };
 
-// Pixels of an in-memory BMP start 54 bytes in, so they are not 4-byte aligned.
-v_float32x4 LoadPixel(const std::uint8_t* p, bool straight) {
-  alignas(4) std::uint8_t bytes[4];
-  std::memcpy(bytes, p, 4);
-  v_float32x4 v = cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(bytes)));
-  if (straight) {
-    const float a = static_cast<float>(p[3]) * (1.0f / 255.0f);
-    v = v * v_float32x4(a, a, a, 1.0f);
+// Four pixels from `p` as floats, premultiplied when `kStraight`; `n` < 4
+// pixels go through a padded copy, so every pixel meets the same arithmetic
+// wherever it falls. Pixels of an in-memory BMP start 54 bytes in: nothing
+// here assumes alignment.
+struct Quad {
+  v_float32x4 p0, p1, p2, p3;
+};
+
+template <bool kStraight>
+[[gnu::always_inline]] inline v_float32x4 Premultiplied(v_float32x4 v, const std::uint8_t* pixel) {
+  if (!kStraight) {
+    return v;
   }
-  return v;
+  const float a = static_cast<float>(pixel[3]) * (1.0f / 255.0f);
+  return v * v_float32x4(a, a, a, 1.0f);
+}
+
+template <bool kStraight>
+[[gnu::always_inline]] inline Quad LoadQuad(const std::uint8_t* p, int n) {
+  alignas(16) std::uint8_t padded[16];
+  if (n < 4) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
+    p = padded;
+  }
+  cv::v_uint16x8 low;
+  cv::v_uint16x8 high;
+  cv::v_expand(cv::v_load(p), low, high);
+  cv::v_uint32x4 w0, w1, w2, w3;
+  cv::v_expand(low, w0, w1);
+  cv::v_expand(high, w2, w3);
+  const auto f = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
+  return {Premultiplied<kStraight>(f(w0), p), Premultiplied<kStraight>(f(w1), p + 4),
+          Premultiplied<kStraight>(f(w2), p + 8), Premultiplied<kStraight>(f(w3), p + 12)};
+}
+
+[[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
+  return cv::v_min(cv::v_max(v, cv::v_min(a, b)), cv::v_max(a, b));
 }
 
 // The source columns the output columns read, as sorted disjoint runs: a
@@ -66,48 +94,57 @@ std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1) {
   return runs;
 }
 
-// Vertical pass of one output row over the source columns the row needs.
+// Vertical pass of one output row over the source columns the row needs,
+// four pixels at a time.
+template <bool kStraight>
 void VerticalPass(const Job& job, int rowEntry, float* acc) {
   const SourcePlane& src = *job.source;
   const AxisWeights& rows = *job.rows;
   const int count = rows.count[rowEntry];
   const float* weights = rows.WeightsOf(rowEntry);
-  const std::uint8_t* first = src.pixels + src.stride * static_cast<std::size_t>(rows.first[rowEntry]);
-  const std::uint8_t* low = rows.clamp ? src.pixels + src.stride * static_cast<std::size_t>(rows.nearLow[rowEntry]) : nullptr;
-  const std::uint8_t* high = rows.clamp ? src.pixels + src.stride * static_cast<std::size_t>(rows.nearHigh[rowEntry]) : nullptr;
+  const auto rowAt = [&](int y) { return src.pixels + src.stride * static_cast<std::size_t>(y); };
+  const std::uint8_t* first = rowAt(rows.first[rowEntry]);
   for (const ColumnRun& run : job.runs) {
-    for (int x = run.begin; x < run.end; ++x) {
+    for (int x = run.begin; x < run.end; x += 4) {
+      const int n = std::min(4, run.end - x);
       const std::size_t offset = static_cast<std::size_t>(x) * 4;
-      v_float32x4 sum = cv::v_setzero_f32();
-      for (int k = 0; k < count; ++k) {
-        sum = cv::v_muladd(LoadPixel(first + src.stride * static_cast<std::size_t>(k) + offset, src.straightAlpha),
-                           cv::v_setall_f32(weights[k]), sum);
+      Quad sum{cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32()};
+      const std::uint8_t* p = first + offset;
+      for (int k = 0; k < count; ++k, p += src.stride) {
+        const Quad q = LoadQuad<kStraight>(p, n);
+        const v_float32x4 w = cv::v_setall_f32(weights[k]);
+        sum = {cv::v_muladd(q.p0, w, sum.p0), cv::v_muladd(q.p1, w, sum.p1),
+               cv::v_muladd(q.p2, w, sum.p2), cv::v_muladd(q.p3, w, sum.p3)};
       }
-      if (low != nullptr) {
-        const v_float32x4 a = LoadPixel(low + offset, src.straightAlpha);
-        const v_float32x4 b = LoadPixel(high + offset, src.straightAlpha);
-        sum = cv::v_min(cv::v_max(sum, cv::v_min(a, b)), cv::v_max(a, b));
+      if (rows.clamp) {
+        const Quad a = LoadQuad<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, n);
+        const Quad b = LoadQuad<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, n);
+        sum = {Between(sum.p0, a.p0, b.p0), Between(sum.p1, a.p1, b.p1),
+               Between(sum.p2, a.p2, b.p2), Between(sum.p3, a.p3, b.p3)};
       }
-      cv::v_store(acc + static_cast<std::size_t>(x - job.low) * 4, sum);
+      float* out = acc + static_cast<std::size_t>(x - job.low) * 4;
+      cv::v_store(out, sum.p0);
+      if (n > 1) cv::v_store(out + 4, sum.p1);
+      if (n > 2) cv::v_store(out + 8, sum.p2);
+      if (n > 3) cv::v_store(out + 12, sum.p3);
     }
   }
 }
 
-void StorePixel(v_float32x4 v, const SourcePlane& src, std::uint8_t* out) {
+// Rounds to bytes; a premultiplied colour never exceeds its alpha, whatever
+// the kernel's lobes did, and an opaque picture's alpha is 255.
+[[gnu::always_inline]] inline void StorePixel(v_float32x4 v, bool opaque, std::uint8_t* out) {
   v = cv::v_min(cv::v_max(v, cv::v_setzero_f32()), cv::v_setall_f32(255.0f));
-  int values[4];
-  cv::v_store(values, cv::v_trunc(v + cv::v_setall_f32(0.5f)));
-  if (src.opaque) {
-    values[3] = 255;
+  if (opaque) {
+    v = cv::v_select(v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f), cv::v_setall_f32(255.0f), v);
   } else {
-    // A premultiplied colour never exceeds its alpha, whatever the kernel's lobes did.
-    for (int c = 0; c < 3; ++c) {
-      values[c] = std::min(values[c], values[3]);
-    }
+    v = cv::v_min(v, cv::v_broadcast_element<3>(v));
   }
-  for (int c = 0; c < 4; ++c) {
-    out[c] = static_cast<std::uint8_t>(values[c]);
-  }
+  const cv::v_int32x4 rounded = cv::v_trunc(v + cv::v_setall_f32(0.5f));
+  const cv::v_uint16x8 words = cv::v_pack_u(rounded, rounded);
+  alignas(16) std::uint8_t bytes[16];
+  cv::v_store(bytes, cv::v_pack(words, words));
+  std::memcpy(out, bytes, 4);
 }
 
 // Horizontal pass of one output row from the vertical sums.
@@ -123,9 +160,9 @@ void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
     if (columns.clamp) {
       const v_float32x4 a = cv::v_load(acc + static_cast<std::size_t>(columns.nearLow[e] - job.low) * 4);
       const v_float32x4 b = cv::v_load(acc + static_cast<std::size_t>(columns.nearHigh[e] - job.low) * 4);
-      sum = cv::v_min(cv::v_max(sum, cv::v_min(a, b)), cv::v_max(a, b));
+      sum = Between(sum, a, b);
     }
-    StorePixel(sum, *job.source, out + static_cast<std::size_t>(e - job.x0) * 4);
+    StorePixel(sum, job.source->opaque, out + static_cast<std::size_t>(e - job.x0) * 4);
   }
 }
 
@@ -134,7 +171,11 @@ void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t
   const int high = job.runs.back().end;
   acc.resize(static_cast<std::size_t>(high - job.low) * 4);
   for (int y = y0; y < y1; ++y) {
-    VerticalPass(job, y, acc.data());
+    if (job.source->straightAlpha) {
+      VerticalPass<true>(job, y, acc.data());
+    } else {
+      VerticalPass<false>(job, y, acc.data());
+    }
     HorizontalPass(job, acc.data(), out + outStride * static_cast<std::size_t>(y - y0));
   }
 }
