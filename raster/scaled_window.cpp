@@ -38,6 +38,9 @@ void ScaledWindow::MoveTo(const ScaledRect& kept, std::int64_t x0, std::int64_t 
 const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& visible, int spanW,
                                        int spanH, std::size_t limit, const Compute& compute,
                                        std::size_t& stride) {
+  if (m_memory.capacity() > limit) {
+    Release();  // the pyramid has grown into the room this window took
+  }
   if (!(key == m_key) || visible.width() > m_spanW || visible.height() > m_spanH) {
     m_valid = ScaledRect{};
     m_key = key;

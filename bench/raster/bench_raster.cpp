@@ -102,17 +102,19 @@ void BM_CropViewRepeated(benchmark::State& state) {
   SetCounters(state, image, index);
 }
 
-// Every redraw at a new zoom, one wheel step (0.01) from the last, the
-// image's halvings already made by earlier steps.
+// Every redraw at a new zoom, wheel steps of 0.01 up from the given one
+// (sixteen, then again), the image's halvings already made by earlier steps.
 void BM_CropViewZoomChange(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
   const float zoom = kZooms[state.range(1)];
   const Image image = MakeImage(index);
   Bitmap view(kView, kView);
-  Redraw(view, image, zoom + 0.01f);
+  for (int step = 0; step < 16; ++step) {
+    Redraw(view, image, zoom + 0.01f * static_cast<float>(step));
+  }
   int step = 0;
   for (auto _ : state) {
-    Redraw(view, image, zoom + 0.01f * static_cast<float>(step++ % 2));
+    Redraw(view, image, zoom + 0.01f * static_cast<float>(step++ % 16));
     benchmark::DoNotOptimize(view.pixels());
   }
   SetCounters(state, image, index);
