@@ -11,6 +11,21 @@ namespace visage {
 inline constexpr int kKindCount = 5;
 inline constexpr int kFirstMaskResource = 130;  // kind index i uses resource 130 + i
 
+// The grid of each kind's mask, the kind's output canvas, by kind index.
+struct MaskGrid {
+  int width;
+  int height;
+};
+inline constexpr std::array<MaskGrid, kKindCount> kMaskGrids = {
+    {{256, 256}, {512, 1024}, {256, 128}, {128, 128}, {64, 64}}};
+
+// Bytes of gray pixels in the mask of `kindIndex`: 3 per pixel of its grid. A
+// resource holds 2 zero bytes more.
+constexpr std::size_t MaskPixelBytes(int kindIndex) {
+  return std::size_t{3} * static_cast<std::size_t>(kMaskGrids[kindIndex].width) *
+         static_cast<std::size_t>(kMaskGrids[kindIndex].height);
+}
+
 // One compiled-in resource: its integer name and its bytes.
 struct MaskResource {
   int name;
@@ -27,6 +42,8 @@ extern std::array<const std::uint8_t*, kKindCount> g_masks;
 
 // Finds, loads and locks resources 130..134 from `table` into g_masks, writing
 // one diagnostic line to `out` for each that fails (e.g. "133 can not find").
+// A resource with no data cannot be loaded; one too short for its kind's grid
+// cannot be locked, so g_masks never points at a block smaller than its grid.
 void LoadMasks(std::span<const MaskResource> table, std::FILE* out = stdout);
 
 }  // namespace visage

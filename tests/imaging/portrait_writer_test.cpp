@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imaging/bmp_header.h"
 #include "imaging/masks.h"
 #include "imaging/portrait_writer.h"
 #include "imaging/replace_file.h"
@@ -123,7 +124,9 @@ TEST_F(PortraitWriterTest, BuiltInMasksShapeTheAlpha) {
   ASSERT_TRUE(Write(0, color, alpha, m_dir / "a.bmp"));
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      if (x >= 240 || y >= 240) ASSERT_EQ(color[4 * (y * 256 + x) + 3], 0) << x << "," << y;
+      if (x >= 240 || y >= 240) {
+        ASSERT_EQ(color[4 * (y * 256 + x) + 3], 0) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(color[4 * (120 * 256 + 120) + 3], 255);

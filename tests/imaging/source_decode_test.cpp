@@ -110,13 +110,19 @@ TEST(DecodeSourceBmp, BothRowOrdersGiveTheSameBytes) {
 }
 
 TEST(DecodeSourceBmp, AllZeroFourthBytesMeanOpaque) {
-  const auto clear = [](int x, int y) { return Pixel{Distinct(x, y).b, 9, 8, 0}; };
-  ExpectImages(Decode(MakeBmp(clear, 3, 2, 32, true)), clear, 3, 2, true);
-  // One non-zero fourth byte anywhere, even the last one read, keeps them all.
-  const auto oneSeen = [&](int x, int y) {
-    return x == 2 && y == 0 ? Pixel{1, 2, 3, 1} : clear(x, y);
-  };
-  ExpectImages(Decode(MakeBmp(oneSeen, 3, 2, 32, true)), oneSeen, 3, 2, false);
+  // Large enough to be worked on in several bands.
+  for (const std::pair<int, int>& size : {std::pair{3, 2}, std::pair{1100, 1500}}) {
+    const int width = size.first;
+    const int rows = size.second;
+    SCOPED_TRACE(::testing::Message() << width << "x" << rows);
+    const auto clear = [](int x, int y) { return Pixel{Distinct(x, y).b, 9, 8, 0}; };
+    ExpectImages(Decode(MakeBmp(clear, width, rows, 32, true)), clear, width, rows, true);
+    // One non-zero fourth byte anywhere, even the last one read, keeps them all.
+    const auto lastSeen = [&](int x, int y) {
+      return x == width - 1 && y == 0 ? Pixel{1, 2, 3, 1} : clear(x, y);
+    };
+    ExpectImages(Decode(MakeBmp(lastSeen, width, rows, 32, true)), lastSeen, width, rows, false);
+  }
 }
 
 TEST(DecodeSourceBmp, ReadsFromThePixelOffsetPastALongerHeader) {
@@ -152,12 +158,6 @@ struct Refusal {
   std::function<void(Bytes&)> change;
   BmpLoadResult result;
 };
-
-Bytes With(std::size_t offset, std::uint32_t value) {
-  Bytes file = MakeBmp(Distinct, 3, 2, 24, true);
-  testing::PutU32(file, offset, value);
-  return file;
-}
 
 TEST(DecodeSourceBmp, RefusesWithTheReasonThatApplies) {
   using R = BmpLoadResult;

@@ -60,8 +60,13 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.rows << "x" << c.bits);
     ExpectLoadMatchesDecode(testing::MakeBmp(Distinct, c.width, c.rows, c.bits, c.bottomUp));
   }
-  const auto clear = [](int x, int y) { return testing::Pixel{1, 2, static_cast<std::uint8_t>(x + y), 0}; };
-  ExpectLoadMatchesDecode(testing::MakeBmp(clear, 700, 900, 32, true));
+  // Fourth bytes all 0, and all 0 but the last one read.
+  const auto clear = [](int x, int y) {
+    return testing::Pixel{1, 2, static_cast<std::uint8_t>(x + y), 0};
+  };
+  const auto lastSeen = [&](int x, int y) { return x == 699 && y == 0 ? Distinct(x, y) : clear(x, y); };
+  ExpectLoadMatchesDecode(testing::MakeBmp(clear, 700, 1900, 32, true));
+  ExpectLoadMatchesDecode(testing::MakeBmp(lastSeen, 700, 1900, 32, true));
 }
 
 TEST(LoadSourceBmp, RefusesLikeTheDecoder) {

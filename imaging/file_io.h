@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "imaging/file_descriptor.h"
+
+namespace visage {
+
+// Opens an existing regular file for reading only; invalid on failure, also
+// for folders, devices and pipes (never waiting for a pipe's writer).
+// `length` gets the file's length.
+FileDescriptor OpenRegularFileForReading(const std::filesystem::path& path, std::uint64_t& length);
+
+// Reads up to `size` bytes at `offset`, stopping early only at the end of the
+// file. Returns the count read, or -1 on an error of the system.
+std::ptrdiff_t ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset);
+
+// Fills the `count` buffers of `parts` one after another from `offset`; false
+// on an error or when the file ends first. `parts` is used up on the way.
+bool ReadFullyAt(int fd, iovec* parts, int count, std::uint64_t offset);
+
+}  // namespace visage

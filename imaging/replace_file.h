@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "imaging/portrait_writer.h"
+
+namespace visage {
+
+// Writes `parts` one after another to a new file in the folder of `file`, then
+// renames it to `file`, replacing what was there. On failure the new file is
+// removed, `file` is left as it was, `error` (if given) names `file` and the
+// system's reason, and the result is false.
+bool ReplaceFile(const std::filesystem::path& file,
+                 std::span<const std::span<const std::uint8_t>> parts, WriteError* error);
+
+// Test seam: from now on each file that ReplaceFile writes fails with "No space
+// left on device" once `bytes` of its bytes are on disk; std::nullopt ends that.
+void FailWritesAfterForTesting(std::optional<std::size_t> bytes);
+
+}  // namespace visage
