@@ -63,7 +63,8 @@ bool WritePortraitBmp(std::uint8_t* colorPixels, const std::uint8_t* alphaPixels
   WriteBmpHeader(header.data(), static_cast<std::uint32_t>(fileSize), width,
                  -static_cast<std::int32_t>(rows));
   const std::array<std::span<const std::uint8_t>, 2> parts = {
-      std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(colorPixels, 4 * pixels)};
+      std::span<const std::uint8_t>(header),
+      std::span<const std::uint8_t>(colorPixels, 4 * pixels)};
   return ReplaceFile(file, parts, error);
 }
 

@@ -25,11 +25,11 @@ bool Fail(WriteError* error, const std::filesystem::path& file, int err) {
 
 // A new, hidden file beside `file`: the same folder keeps the rename on one
 // file system, and the process id and a count keep writers apart.
-FileDescriptor CreateTemporary(const std::filesystem::path& file, std::filesystem::path& temporary) {
+FileDescriptor CreateTemporary(const std::filesystem::path& file,
+                               std::filesystem::path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = file.parent_path() /
-                ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                 std::to_string(g_temporaryCount.fetch_add(1)) + ".tmp");
+    temporary = file.parent_path() / (".visage-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(g_temporaryCount.fetch_add(1)) + ".tmp");
     FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.valid() || errno != EEXIST) return out;
   }
@@ -43,7 +43,8 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) 
   const std::size_t limit = g_writeLimit.load(std::memory_order_relaxed);
   while (!bytes.empty()) {
     if (written >= limit) return ENOSPC;
-    const std::size_t chunk = limit == kNoLimit ? bytes.size() : std::min(bytes.size(), limit - written);
+    const std::size_t chunk =
+        limit == kNoLimit ? bytes.size() : std::min(bytes.size(), limit - written);
     const ssize_t done = ::write(fd, bytes.data(), chunk);
     if (done < 0 && errno == EINTR) continue;
     if (done < 0) return errno;
@@ -62,7 +63,8 @@ bool ReplaceFile(const std::filesystem::path& file,
   if (!out.valid()) return Fail(error, file, errno);
   int err = 0;
   std::size_t written = 0;
-  for (std::size_t i = 0; i < parts.size() && err == 0; ++i) err = WriteAll(out.get(), parts[i], written);
+  for (std::size_t i = 0; i < parts.size() && err == 0; ++i)
+    err = WriteAll(out.get(), parts[i], written);
   const int closeErr = out.Close();  // some file systems report a failed write only here
   if (err == 0) err = closeErr;
   if (err == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) err = errno;

@@ -20,7 +20,8 @@ bool ReadRowsInPlace(int fd, const SourceFormat& format, SourceImageBuilder& bui
   std::array<iovec, kMaxRowsPerRead> parts;
   for (std::uint32_t row = 0; row < format.height; row += band) {
     const std::uint32_t count = std::min(band, format.height - row);
-    for (std::uint32_t i = 0; i < count; ++i) parts[i] = {builder.ColorRow(row + i), format.rowStride};
+    for (std::uint32_t i = 0; i < count; ++i)
+      parts[i] = {builder.ColorRow(row + i), format.rowStride};
     if (!ReadFullyAt(fd, parts.data(), static_cast<int>(count),
                      format.pixelOffset + std::uint64_t{row} * format.rowStride)) {
       return false;

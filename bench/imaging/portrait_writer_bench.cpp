@@ -18,7 +18,8 @@ void BM_WriteFivePortraits(benchmark::State& state) {
   const std::filesystem::path dir = pattern;
   std::vector<std::vector<std::uint8_t>> color(visage::kKindCount), alpha(visage::kKindCount);
   for (int kind = 0; kind < visage::kKindCount; ++kind) {
-    const std::size_t bytes = std::size_t{4} * visage::kMaskGrids[kind].width * visage::kMaskGrids[kind].height;
+    const std::size_t bytes =
+        std::size_t{4} * visage::kMaskGrids[kind].width * visage::kMaskGrids[kind].height;
     color[kind].assign(bytes, 0x80);
     alpha[kind].assign(bytes, 0xFF);
   }
@@ -26,8 +27,8 @@ void BM_WriteFivePortraits(benchmark::State& state) {
     for (int kind = 0; kind < visage::kKindCount; ++kind) {
       const auto file = dir / ("000" + std::to_string(32 + kind) + "_00001.bmp");
       if (!visage::WritePortraitBmp(color[kind].data(), alpha[kind].data(), file,
-                                    visage::kMaskGrids[kind].width,
-                                    visage::kMaskGrids[kind].height, kind)) {
+                                    visage::kMaskGrids[kind].width, visage::kMaskGrids[kind].height,
+                                    kind)) {
         state.SkipWithError("write failed");
       }
     }
@@ -35,7 +36,10 @@ void BM_WriteFivePortraits(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_WriteFivePortraits)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteFivePortraits)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

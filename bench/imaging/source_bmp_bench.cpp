@@ -57,7 +57,8 @@ class SourceFiles {
     put(26, 1);
     put(28, static_cast<std::uint32_t>(bytesPerPixel * 8));
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
 
   std::filesystem::path m_dir;
@@ -83,7 +84,8 @@ void BM_LoadSourceBmp(benchmark::State& state) {
   for (auto _ : state) {
     visage::ByteBuffer color, alpha;
     std::int32_t colorSize = 0, alphaSize = 0;
-    if (visage::LoadSourceBmp(path, color, colorSize, alpha, alphaSize) != visage::BmpLoadResult::kLoaded) {
+    if (visage::LoadSourceBmp(path, color, colorSize, alpha, alphaSize) !=
+        visage::BmpLoadResult::kLoaded) {
       state.SkipWithError("not loaded");
     }
     benchmark::DoNotOptimize(color.data());
@@ -117,8 +119,10 @@ void BM_ReadAndCopyFloor(benchmark::State& state) {
   };
   const auto allocate = [](std::size_t size) {
     Block b;
-    if (kHugePages) b.buffer = visage::ByteBuffer::Allocate(size);
-    else b.plain.reset(static_cast<std::uint8_t*>(std::malloc(size)));
+    if (kHugePages)
+      b.buffer = visage::ByteBuffer::Allocate(size);
+    else
+      b.plain.reset(static_cast<std::uint8_t*>(std::malloc(size)));
     return b;
   };
   for (auto _ : state) {
@@ -152,8 +156,13 @@ void Sources(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LoadSourceBmp)->Apply(Sources);
 BENCHMARK(BM_DecodeSourceBmpInMemory)->Apply(Sources);
 BENCHMARK_TEMPLATE(BM_ReadAndCopyFloor, true)->Apply(Sources);
-BENCHMARK_TEMPLATE(BM_ReadAndCopyFloor, false)->Arg(k24Bit)->Arg(k32Bit)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->Iterations(2)
+BENCHMARK_TEMPLATE(BM_ReadAndCopyFloor, false)
+    ->Arg(k24Bit)
+    ->Arg(k32Bit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->Iterations(2)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

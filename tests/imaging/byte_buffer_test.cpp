@@ -9,8 +9,8 @@ namespace visage {
 namespace {
 
 TEST(ByteBuffer, AllocatesWritableBlocks) {
-  for (std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{2} << 20,
-                           (std::size_t{9} << 20) + 3}) {
+  for (std::size_t size :
+       {std::size_t{1}, std::size_t{4096}, std::size_t{2} << 20, (std::size_t{9} << 20) + 3}) {
     SCOPED_TRACE(size);
     ByteBuffer buffer = ByteBuffer::Allocate(size);
     ASSERT_EQ(buffer.size(), size);

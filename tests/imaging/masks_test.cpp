@@ -108,30 +108,33 @@ TEST(BuiltInMasks, SoftRectanglesHaveTheirCornersAndPlateaus) {
 
 // Along an edge, within the other direction's plateau, every pixel is the
 // edge's profile plus a small grain: the averages match the sampled profile.
+enum Side { kLeft, kRight, kTop, kBottom };
+
 struct Edge {
-  const char* name;
-  int kind;
-  int step;
+  int kind;  // 0 (mask 130, sampled every 4 pixels) or 1 (mask 131, every 8)
+  Side side;
   std::vector<int> levels;
-  bool vertical;     // a left or right edge: d runs along x
-  bool fromFar;      // right or bottom: d counts from the far side
-  int across0, across1;  // the rows (or columns) averaged over
 };
 
 void ExpectProfile(const Edge& e) {
-  SCOPED_TRACE(e.name);
+  SCOPED_TRACE(::testing::Message() << "mask " << 130 + e.kind << " side " << e.side);
   const int width = e.kind == 0 ? 240 : 422;
   const int height = e.kind == 0 ? 240 : 600;
+  const int step = e.kind == 0 ? 4 : 8;
+  const bool vertical = e.side == kLeft || e.side == kRight;
+  // the other direction's plateau, averaged over
+  const int from = e.kind == 0 ? 44 : 72;
+  const int to = e.kind == 0 ? 196 : (vertical ? 528 : 350);
   for (std::size_t i = 0; i < e.levels.size(); ++i) {
-    const int d = e.step * static_cast<int>(i);
-    double sum = 0, grain = 0;
+    const int d = step * static_cast<int>(i);
     std::vector<int> values;
-    for (int a = e.across0; a <= e.across1; ++a) {
-      const int x = e.vertical ? (e.fromFar ? width - 1 - d : d) : a;
-      const int y = e.vertical ? a : (e.fromFar ? height - 1 - d : d);
+    for (int a = from; a <= to; ++a) {
+      const int x = e.side == kLeft ? d : e.side == kRight ? width - 1 - d : a;
+      const int y = e.side == kTop ? d : e.side == kBottom ? height - 1 - d : a;
       values.push_back(At(e.kind, x, y));
-      sum += values.back();
     }
+    double sum = 0, grain = 0;
+    for (int v : values) sum += v;
     const double mean = sum / values.size();
     for (int v : values) {
       EXPECT_LE(std::abs(v - mean), 5) << "d " << d;
@@ -144,14 +147,14 @@ void ExpectProfile(const Edge& e) {
 
 TEST(BuiltInMasks, SoftEdgesFollowTheirProfiles) {
   const Edge edges[] = {
-      {"130 left", 0, 4, {19, 46, 80, 118, 155, 187, 212, 229, 241, 247, 252, 255}, true, false, 44, 196},
-      {"130 right", 0, 4, {25, 53, 89, 127, 164, 193, 216, 232, 243, 249, 253, 255}, true, true, 44, 196},
-      {"130 top", 0, 4, {71, 108, 146, 179, 206, 225, 238, 246, 251, 254, 255, 255}, false, false, 44, 196},
-      {"130 bottom", 0, 4, {25, 54, 89, 127, 163, 193, 216, 232, 243, 249, 253, 255}, false, true, 44, 196},
-      {"131 left", 1, 8, {4, 26, 68, 120, 169, 207, 231, 245, 252, 255}, true, false, 72, 528},
-      {"131 right", 1, 8, {4, 26, 69, 120, 169, 206, 231, 245, 251, 255}, true, true, 72, 528},
-      {"131 top", 1, 8, {51, 99, 151, 194, 223, 241, 249, 254, 255, 255}, false, false, 72, 350},
-      {"131 bottom", 1, 8, {5, 32, 76, 128, 176, 211, 234, 246, 252, 255}, false, true, 72, 350},
+      {0, kLeft, {19, 46, 80, 118, 155, 187, 212, 229, 241, 247, 252, 255}},
+      {0, kRight, {25, 53, 89, 127, 164, 193, 216, 232, 243, 249, 253, 255}},
+      {0, kTop, {71, 108, 146, 179, 206, 225, 238, 246, 251, 254, 255, 255}},
+      {0, kBottom, {25, 54, 89, 127, 163, 193, 216, 232, 243, 249, 253, 255}},
+      {1, kLeft, {4, 26, 68, 120, 169, 207, 231, 245, 252, 255}},
+      {1, kRight, {4, 26, 69, 120, 169, 206, 231, 245, 251, 255}},
+      {1, kTop, {51, 99, 151, 194, 223, 241, 249, 254, 255, 255}},
+      {1, kBottom, {5, 32, 76, 128, 176, 211, 234, 246, 252, 255}},
   };
   for (const Edge& e : edges) ExpectProfile(e);
 }

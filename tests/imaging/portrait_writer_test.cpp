@@ -70,11 +70,19 @@ TEST_F(PortraitWriterTest, ComposesAlphaByKind) {
     std::uint8_t alpha;
   };
   const Case cases[] = {
-      {0, {255, 255, 255}, 255, 255}, {0, {200, 200, 200}, 100, 78}, {0, {1, 1, 1}, 254, 0},
-      {1, {200, 200, 200}, 100, 78},  {3, {128, 128, 128}, 255, 128}, {3, {255, 255, 255}, 0, 0},
-      {2, {200, 200, 200}, 0, 200},   {2, {200, 200, 200}, 100, 200}, {4, {77, 77, 77}, 0, 77},
+      {0, {255, 255, 255}, 255, 255},
+      {0, {200, 200, 200}, 100, 78},
+      {0, {1, 1, 1}, 254, 0},
+      {1, {200, 200, 200}, 100, 78},
+      {3, {128, 128, 128}, 255, 128},
+      {3, {255, 255, 255}, 0, 0},
+      {2, {200, 200, 200}, 0, 200},
+      {2, {200, 200, 200}, 100, 200},
+      {4, {77, 77, 77}, 0, 77},
       // which of a mask pixel's three bytes each kind reads
-      {0, {10, 20, 30}, 255, 20},     {2, {10, 20, 30}, 255, 10},   {4, {10, 20, 30}, 0, 10},
+      {0, {10, 20, 30}, 255, 20},
+      {2, {10, 20, 30}, 255, 10},
+      {4, {10, 20, 30}, 0, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind index " << c.kind << ", mask " << int{c.mask[1]}
@@ -180,7 +188,7 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {m_dir / "folder.bmp", "Is a directory"},  // a folder where the file must go
+      {m_dir / "folder.bmp", "Is a directory"},          // a folder where the file must go
       {m_dir / "plain" / "out.bmp", "Not a directory"},  // a file where the folder must go
       {m_dir / "missing" / "out.bmp", "No such file or directory"},
   };

@@ -69,7 +69,8 @@ TEST(DecodeSourceBmp, TwentyFourBitRowsOfEveryPaddingInBothOrders) {
   for (int width : {1, 2, 3, 4, 5}) {
     for (int rows : {1, 2, 3, 5}) {
       for (bool bottomUp : {true, false}) {
-        SCOPED_TRACE(::testing::Message() << width << "x" << rows << (bottomUp ? " bottom-up" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << width << "x" << rows << (bottomUp ? " bottom-up" : ""));
         ExpectImages(Decode(MakeBmp(Distinct, width, rows, 24, bottomUp)), Distinct, width, rows,
                      true);
       }
@@ -183,9 +184,24 @@ TEST(DecodeSourceBmp, RefusesWithTheReasonThatApplies) {
       {"pixel offset past the end", set(10, 1000), R::kReadFailed},
       {"pixel offset 2^32-1", set(10, 0xFFFFFFFF), R::kReadFailed},
       {"one row missing", set(22, 3), R::kReadFailed},
-      {"4*W*H overflows 32 bits", [&](Bytes& f) { set(18, 65536)(f); set(22, 32768)(f); }, R::kReadFailed},
-      {"54+4*W*H one past INT32_MAX", [&](Bytes& f) { set(18, 1)(f); set(22, 536870899)(f); }, R::kReadFailed},
-      {"W*H overflows 64 bits", [&](Bytes& f) { set(18, INT32_MAX)(f); set(22, 0x80000001)(f); }, R::kReadFailed},
+      {"4*W*H overflows 32 bits",
+       [&](Bytes& f) {
+         set(18, 65536)(f);
+         set(22, 32768)(f);
+       },
+       R::kReadFailed},
+      {"54+4*W*H one past INT32_MAX",
+       [&](Bytes& f) {
+         set(18, 1)(f);
+         set(22, 536870899)(f);
+       },
+       R::kReadFailed},
+      {"W*H overflows 64 bits",
+       [&](Bytes& f) {
+         set(18, INT32_MAX)(f);
+         set(22, 0x80000001)(f);
+       },
+       R::kReadFailed},
       {"widest row", set(18, INT32_MAX), R::kReadFailed},
   };
   for (const Refusal& c : cases) {

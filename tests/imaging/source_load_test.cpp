@@ -53,7 +53,7 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
     bool bottomUp;
   };
   // Big enough for several bands, narrow enough for more rows than one read takes.
-  const Case cases[] = {{3, 2, 24, true},       {5, 3, 32, false},    {1100, 1500, 32, true},
+  const Case cases[] = {{3, 2, 24, true},        {5, 3, 32, false},      {1100, 1500, 32, true},
                         {1100, 1500, 32, false}, {1001, 2500, 24, true}, {3, 3000, 32, true},
                         {3, 3000, 24, false},    {1, 1, 24, true}};
   for (const Case& c : cases) {
@@ -64,7 +64,9 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
   const auto clear = [](int x, int y) {
     return testing::Pixel{1, 2, static_cast<std::uint8_t>(x + y), 0};
   };
-  const auto lastSeen = [&](int x, int y) { return x == 699 && y == 0 ? Distinct(x, y) : clear(x, y); };
+  const auto lastSeen = [&](int x, int y) {
+    return x == 699 && y == 0 ? Distinct(x, y) : clear(x, y);
+  };
   ExpectLoadMatchesDecode(testing::MakeBmp(clear, 700, 1900, 32, true));
   ExpectLoadMatchesDecode(testing::MakeBmp(lastSeen, 700, 1900, 32, true));
 }
@@ -73,7 +75,8 @@ TEST(LoadSourceBmp, RefusesLikeTheDecoder) {
   const Bytes whole = testing::MakeBmp(Distinct, 3, 2, 24, true);
   for (std::size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);
-    ExpectLoadMatchesDecode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+    ExpectLoadMatchesDecode(
+        Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
   }
   Bytes eightBit = whole;
   eightBit[28] = 8;
@@ -82,7 +85,8 @@ TEST(LoadSourceBmp, RefusesLikeTheDecoder) {
 
 TEST(LoadSourceBmp, UnreadablePathsFailAndLeaveTheOutputsAlone) {
   const testing::TempDir dir;
-  for (const std::filesystem::path& path : {dir / "missing.bmp", dir.path(), std::filesystem::path()}) {
+  for (const std::filesystem::path& path :
+       {dir / "missing.bmp", dir.path(), std::filesystem::path()}) {
     ByteBuffer color = ByteBuffer::Allocate(1);
     ByteBuffer alpha;
     const std::uint8_t* colorData = color.data();

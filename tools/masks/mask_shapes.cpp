@@ -4,20 +4,19 @@
 #include <cmath>
 #include <functional>
 
+#include "imaging/masks.h"
 #include "tools/masks/profile.h"
 
 namespace visage::tools {
 namespace {
 
+// The non-zero rectangle at the top-left of each grid: the kind's reduced picture.
 struct Geometry {
-  int canvasWidth, canvasHeight;  // the grid
-  int width, height;              // the non-zero rectangle at the top-left
+  int width, height;
 };
 
-constexpr Geometry kGeometry[kMaskCount] = {
-    {256, 256, 240, 240}, {512, 1024, 422, 600}, {256, 128, 204, 120},
-    {128, 128, 96, 82},   {64, 64, 48, 48},
-};
+constexpr Geometry kRectangles[kKindCount] = {
+    {240, 240}, {422, 600}, {204, 120}, {96, 82}, {48, 48}};
 
 std::vector<double> Steps(int step, int count) {
   std::vector<double> distances;
@@ -48,14 +47,14 @@ const Edges& SoftEdges33() {
 }
 
 const Profile& RightFade35() {
-  static const Profile fade(Steps(4, 15), {39, 62, 90, 119, 147, 172, 194, 212, 225, 236, 243,
-                                           248, 251, 254, 255});
+  static const Profile fade(
+      Steps(4, 15), {39, 62, 90, 119, 147, 172, 194, 212, 225, 236, 243, 248, 251, 254, 255});
   return fade;
 }
 
 // Deterministic noise in [0, 1) from a pixel's coordinates (a 32-bit integer hash).
-double Noise(int mask, int x, int y) {
-  std::uint32_t h = static_cast<std::uint32_t>(mask) * 0x9E3779B9u ^
+double Noise(int kind, int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(kind) * 0x9E3779B9u ^
                     static_cast<std::uint32_t>(x) * 0x85EBCA6Bu ^
                     static_cast<std::uint32_t>(y) * 0xC2B2AE35u;
   h ^= h >> 16;
@@ -82,23 +81,24 @@ double CornerFactor(int x, int y, const Geometry& g) {
   return 1.0 - 0.6 * std::exp(-(dx * dx + dy * dy) / 8.0);
 }
 
-std::uint8_t SoftRectangle(const Edges& e, int mask, int x, int y, const Geometry& g) {
+std::uint8_t SoftRectangle(const Edges& e, int kind, int x, int y, const Geometry& g) {
   const double h = std::min(e.left.At(x), e.right.At(g.width - 1 - x));
   const double v = std::min(e.top.At(y), e.bottom.At(g.height - 1 - y));
-  return Grained(h * v / 255 * CornerFactor(x, y, g), Noise(mask, x, y));
+  return Grained(h * v / 255 * CornerFactor(x, y, g), Noise(kind, x, y));
 }
 
-std::uint8_t Level(int mask, int x, int y, const Geometry& g) {
-  switch (mask) {
+std::uint8_t Level(int kind, int x, int y, const Geometry& g) {
+  switch (kind) {
     case 0:
-      return SoftRectangle(SoftEdges32(), mask, x, y, g);
+      return SoftRectangle(SoftEdges32(), kind, x, y, g);
     case 1:
-      return SoftRectangle(SoftEdges33(), mask, x, y, g);
+      return SoftRectangle(SoftEdges33(), kind, x, y, g);
     case 3:  // alike in every row: the grain follows the column only
-      return Grained(RightFade35().At(g.width - 1 - x), Noise(mask, x, 0));
+      return Grained(RightFade35().At(g.width - 1 - x), Noise(kind, x, 0));
     case 4:
-      return (y == 0 || y == g.height - 1) ? static_cast<std::uint8_t>(Noise(mask, x, y) < 0.5 ? 243 : 244)
-                                           : 255;
+      return (y == 0 || y == g.height - 1)
+                 ? static_cast<std::uint8_t>(Noise(kind, x, y) < 0.5 ? 243 : 244)
+                 : 255;
     default:  // a hard edge
       return 255;
   }
@@ -106,13 +106,14 @@ std::uint8_t Level(int mask, int x, int y, const Geometry& g) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildMask(int index) {
-  const Geometry& g = kGeometry[index];
-  std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(g.canvasWidth) * g.canvasHeight + 2, 0);
+std::vector<std::uint8_t> BuildMask(int kind) {
+  const Geometry& g = kRectangles[kind];
+  const int gridWidth = kMaskGrids[kind].width;
+  std::vector<std::uint8_t> bytes(MaskPixelBytes(kind) + 2, 0);
   for (int y = 0; y < g.height; ++y) {
     for (int x = 0; x < g.width; ++x) {
-      const std::uint8_t level = Level(index, x, y, g);
-      std::uint8_t* pixel = &bytes[3 * (static_cast<std::size_t>(y) * g.canvasWidth + x)];
+      const std::uint8_t level = Level(kind, x, y, g);
+      std::uint8_t* pixel = &bytes[3 * (static_cast<std::size_t>(y) * gridWidth + x)];
       pixel[0] = pixel[1] = pixel[2] = level;
     }
   }
