@@ -28,10 +28,6 @@ struct Job {
   std::vector<ColumnRun> runs;
 };
 
-// Four pixels from `p` as floats, premultiplied when `kStraight`; `n` < 4
-// pixels go through a padded copy, so every pixel meets the same arithmetic
-// wherever it falls. Pixels of an in-memory BMP start 54 bytes in: nothing
-// here assumes alignment.
 struct Quad {
   v_float32x4 p0, p1, p2, p3;
 };
@@ -45,6 +41,10 @@ template <bool kStraight>
   return v * v_float32x4(a, a, a, 1.0f);
 }
 
+// Four pixels from `p` as floats, premultiplied when `kStraight`; `n` < 4
+// pixels go through a padded copy, so every pixel meets the same arithmetic
+// wherever it falls. Pixels of an in-memory BMP start 54 bytes in: nothing
+// here assumes alignment.
 template <bool kStraight>
 [[gnu::always_inline]] inline Quad LoadQuad(const std::uint8_t* p, int n) {
   alignas(16) std::uint8_t padded[16];

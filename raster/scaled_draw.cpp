@@ -67,7 +67,8 @@ Plan MakePlan(const Image& image, const AxisPlacement& px, const AxisPlacement& 
   int level = ChooseLevel(image, stepX, stepY, mode);
   if (level > 0) {
     ImageCache& cache = *ImageAccess::Cache(image);
-    if (!cache.pyramid.Level(plan.plane, level, cache.budget / 2, plan.plane)) {
+    const SourcePlane base = plan.plane;
+    if (!cache.pyramid.Level(base, level, cache.budget / 2, plan.plane)) {
       level = 0;  // out of memory: the full picture, slower but still prefiltered
       plan.plane = ImageAccess::Plane(image);
     }
