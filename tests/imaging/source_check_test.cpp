@@ -57,6 +57,10 @@ TEST(CheckBmpFile, AcceptsAReadOnlyFile) {
   testing::WriteFile(dir / "valid.bmp", testing::MakeBmp(testing::Distinct, 3, 2, 32, false));
   std::filesystem::permissions(dir / "valid.bmp", std::filesystem::perms::owner_read);
   EXPECT_EQ(CheckBmpFile(dir / "valid.bmp"), BmpCheckResult::kPassed);
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = 0, alphaSize = 0;
+  EXPECT_EQ(LoadSourceBmp(dir / "valid.bmp", color, colorSize, alpha, alphaSize),
+            BmpLoadResult::kLoaded);
 }
 
 TEST(CheckBmpFile, RefusesSilentlyWhatCannotBeRead) {
