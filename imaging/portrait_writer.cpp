@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "imaging/bmp_header.h"
 #include "imaging/masks.h"

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -63,8 +65,9 @@ bool ReplaceFile(const std::filesystem::path& file,
   if (!out.valid()) return Fail(error, file, errno);
   int err = 0;
   std::size_t written = 0;
-  for (std::size_t i = 0; i < parts.size() && err == 0; ++i)
+  for (std::size_t i = 0; i < parts.size() && err == 0; ++i) {
     err = WriteAll(out.get(), parts[i], written);
+  }
   const int closeErr = out.Close();  // some file systems report a failed write only here
   if (err == 0) err = closeErr;
   if (err == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) err = errno;

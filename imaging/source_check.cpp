@@ -1,8 +1,9 @@
+#include "imaging/source_bmp.h"
+
 #include <array>
 
 #include "imaging/file_io.h"
 #include "imaging/little_endian.h"
-#include "imaging/source_bmp.h"
 
 namespace visage {
 

@@ -1,6 +1,7 @@
+#include "imaging/source_bmp.h"
+
 #include <algorithm>
 
-#include "imaging/source_bmp.h"
 #include "imaging/source_format.h"
 #include "imaging/source_image_builder.h"
 

@@ -1,8 +1,9 @@
+#include "imaging/source_bmp.h"
+
 #include <algorithm>
 #include <array>
 
 #include "imaging/file_io.h"
-#include "imaging/source_bmp.h"
 #include "imaging/source_format.h"
 #include "imaging/source_image_builder.h"
 
