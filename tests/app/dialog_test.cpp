@@ -166,7 +166,7 @@ class DialogTest : public QObject {
     SelectSource(Source(600, 400));
     QVERIFY(!Button(IDC_SELECT_SOURCE)->isEnabled());
     QCOMPARE(Edit(IDC_KIND_CAPTION)->text(), QString::fromStdString(g_kindCaptions[0]));
-    QVERIFY(m_dialog->cropView()->hasFocus());
+    QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(m_dialog->cropView()));
 
     Mouse(QEvent::MouseMove, {100, 150}, Qt::NoButton);
     QCOMPARE(m_dialog->cursor().shape(), Qt::PointingHandCursor);

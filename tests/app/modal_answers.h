@@ -11,44 +11,39 @@
 
 namespace visage::testing {
 
-// Answers the next modal box that opens, from inside its own event loop.
-// `answer` gets the box once it is the active modal widget.
-inline void AnswerNextModal(std::function<void(QWidget*)> answer) {
+// Answers the next modal box of type Box that opens, from inside its own
+// event loop; other boxes are left for their own answers.
+template <typename Box>
+void AnswerNext(std::function<void(Box*)> answer) {
   auto timer = std::make_shared<QTimer>();
   timer->setInterval(10);
   QObject::connect(timer.get(), &QTimer::timeout, [timer, answer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
+    auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
     timer->stop();
-    answer(modal);
+    answer(box);
   });
   timer->start();
 }
 
 inline void ChooseFile(const QString& path) {
-  AnswerNextModal([path](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return modal->close();
+  AnswerNext<QFileDialog>([path](QFileDialog* dialog) {
     dialog->selectFile(path);
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides accept()
   });
 }
 
-inline void CancelFileDialog() {
-  AnswerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-}
-
-// Presses `button` in the next message box and records its title and text.
+// What a message box showed.
 struct SeenBox {
   QString title;
   QString text;
   bool hasParent = false;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
+
+// Presses `button` in the next message box and records what it showed.
 inline void AnswerMessageBox(QMessageBox::StandardButton button, SeenBox* seen) {
-  AnswerNextModal([button, seen](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    if (!box) return modal->close();
+  AnswerNext<QMessageBox>([button, seen](QMessageBox* box) {
     if (seen) *seen = {box->windowTitle(), box->text(), box->parentWidget() != nullptr, box->icon()};
     box->button(button)->click();
   });

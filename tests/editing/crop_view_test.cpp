@@ -125,8 +125,8 @@ TEST_F(CropViewTest, ZoomDrawsTruncatedSizesAboutTheTopLeftCorner) {
   EXPECT_EQ(DrawnSize(799, g_scale), 822);
   EXPECT_EQ(FramePixel(420, 50), kBlue);
   EXPECT_EQ(FramePixel(422, 50), kWhite);
-  EXPECT_EQ(FramePixel(200, 102), kWhite);  // 100 * 1.03 = 103 rows: 0..102
-  EXPECT_EQ(FramePixel(200, 101), kBlue);
+  EXPECT_EQ(FramePixel(200, 103), kWhite);  // 100 * 1.03 = 103 rows: 0..102
+  EXPECT_EQ(FramePixel(200, 102), kBlue);
 }
 
 TEST_F(CropViewTest, SensitivityStaysWithinOneToSeven) {

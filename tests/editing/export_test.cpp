@@ -34,6 +34,7 @@ class ExportTest : public EditingTest {
     const std::string path = WriteFile(m_dir / "q.bmp", MakeBmp(kSide, kSide, 32, QuadrantPixel));
     ASSERT_EQ(LoadSourceBmp(path, m_color, m_colorSize, m_alpha, m_alphaSize),
               BmpLoadResult::kLoaded);
+    EnsureOutputFolder(m_dir / "out");
     m_colorImage = raster::Image::FromBmp32(m_color.data(), m_color.size());
     m_alphaImage = raster::Image::FromBmp32(m_alpha.data(), m_alpha.size());
   }
@@ -68,7 +69,8 @@ void ExpectNear(const Bgra& got, const Bgra& want, int tolerance) {
 }
 
 TEST_F(ExportTest, FilesHaveTheirSizesAndHeaders) {
-  ASSERT_FALSE(Export({}));
+  const auto failure = Export({});
+  ASSERT_FALSE(failure) << failure->file << ": " << failure->reason;
   const int sizes[kKindCount] = {262198, 2097206, 131126, 65590, 16438};
   for (int i = 0; i < kKindCount; ++i) {
     SCOPED_TRACE(32 + i);
