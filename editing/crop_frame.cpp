@@ -6,7 +6,7 @@ namespace visage {
 
 raster::Bitmap& WhiteCropFrame(int width, int height) {
   static raster::Bitmap frame;
-  if (frame.width() != width || frame.height() != height) frame = raster::Bitmap(width, height);
+  if (frame.width() != width || frame.height() != height) frame.Reset(width, height);
   raster::Surface(frame).Clear(kOpaqueWhite);
   return frame;
 }

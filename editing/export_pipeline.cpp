@@ -22,19 +22,10 @@ struct KindBitmaps {
   raster::Bitmap colorFrame, colorReduction, alphaFrame, alphaReduction, colorCanvas, alphaCanvas;
 };
 
-// Makes `bitmap` width x height and all zero, reusing its memory when it fits.
-void Fresh(raster::Bitmap& bitmap, int width, int height) {
-  if (bitmap.width() == width && bitmap.height() == height) {
-    raster::Surface(bitmap).Clear(0x00000000);
-  } else {
-    bitmap = raster::Bitmap(width, height);
-  }
-}
-
 // The source placed and stretched into a frame that starts transparent.
 void RenderFrame(raster::Bitmap& frame, raster::Image& image, const PortraitKind& kind,
                  const Placement& placement, InterpolationMode mode) {
-  Fresh(frame, kind.viewWidth, kind.viewHeight);
+  frame.Reset(kind.viewWidth, kind.viewHeight);
   raster::Surface surface(frame);
   surface.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   surface.SetInterpolationMode(mode);
@@ -46,7 +37,7 @@ void RenderFrame(raster::Bitmap& frame, raster::Image& image, const PortraitKind
 // the top-left corner of a black canvas.
 void ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster::Bitmap& frame,
                       const PortraitKind& kind, InterpolationMode mode) {
-  Fresh(reduction, kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor);
+  reduction.Reset(kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor);
   raster::Surface reduce(reduction);
   reduce.Clear(kOpaqueBlack);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
@@ -54,7 +45,7 @@ void ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster:
   raster::Image frameImage = raster::Image::FromBitmap(frame);
   reduce.DrawImage(frameImage, 0, 0, reduction.width(), reduction.height());
 
-  Fresh(canvas, kind.outWidth, kind.outHeight);
+  canvas.Reset(kind.outWidth, kind.outHeight);
   raster::Surface lay(canvas);
   lay.Clear(kOpaqueBlack);
   lay.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
