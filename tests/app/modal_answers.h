@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -12,14 +13,16 @@
 namespace visage::testing {
 
 // Answers the next modal box of type Box that opens, from inside its own
-// event loop; other boxes are left for their own answers.
+// event loop; other boxes are left for their own answers. A box answered
+// while it is still being shown (before its loop runs) would never end, so
+// the answer waits for the loop.
 template <typename Box>
 void AnswerNext(std::function<void(Box*)> answer) {
   auto timer = std::make_shared<QTimer>();
   timer->setInterval(10);
   QObject::connect(timer.get(), &QTimer::timeout, [timer, answer] {
     auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
+    if (!box || !box->isVisible() || QThread::currentThread()->loopLevel() == 0) return;
     timer->stop();
     answer(box);
   });
