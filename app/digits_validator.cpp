@@ -13,7 +13,7 @@ QValidator::State DigitsWithinWidthValidator::validate(QString& input, int&) con
   option.initFrom(m_edit);
   const QRect text = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_edit);
   const QMargins margins = m_edit->textMargins();
-  const int room = text.width() - margins.left() - margins.right() - 4;
+  const int room = text.width() - margins.left() - margins.right();
   return m_edit->fontMetrics().horizontalAdvance(input) <= room ? Acceptable : Invalid;
 }
 

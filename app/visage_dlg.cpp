@@ -44,8 +44,11 @@ CVisageDlg::CVisageDlg(QWidget* parent) : QDialog(parent), m_appIcon(AppIcon()) 
 }
 
 void CVisageDlg::CreateControls() {
-  QFont font(QStringLiteral("Noto Sans CJK SC"));
-  font.setPixelSize(12);
+  // A Latin face gives the dialog its metrics, as the template's font does;
+  // the Chinese texts come from the CJK face behind it.
+  QFont font;
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+  font.setPixelSize(11);
   setFont(font);
   const QSize base = DialogBaseUnits(font);
   setFixedSize(DialogUnitsToPixels({0, 0, kDialogWidthUnits, kDialogHeightUnits}, base.width(),

@@ -2,16 +2,21 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <deque>
 #include <map>
 
 #include "editing/dialog_port.h"
 
+class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
 namespace visage {
 
 class CropViewWidget;
+
+// The open-file dialog for a source picture: two filters, "*.bmp" first.
+void SetUpSourceFileDialog(QFileDialog& dialog);
 
 // The main dialog: builds its controls from the template, forwards clicks,
 // mouse and wheel to the editing handlers, and is the window they talk to.
@@ -21,6 +26,10 @@ class CVisageDlg : public QDialog, public DialogPort {
 
   QWidget* Control(int id) const;
   CropViewWidget* cropView() const { return m_cropView; }
+
+  // Tests answer the next file dialogs in advance, in order; a path chooses
+  // it, nothing cancels.
+  void AnswerNextFileDialogForTesting(std::optional<std::string> path);
 
   // DialogPort
   void EnableControl(int id, bool enabled) override;
@@ -54,6 +63,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   void ConnectButtons();
 
   std::map<int, QWidget*> m_controls;
+  std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
   QIcon m_appIcon;
   bool m_initialised = false;

@@ -87,8 +87,7 @@ void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
   }
 }
 
-std::optional<std::string> CVisageDlg::ChooseSourceFile() {
-  QFileDialog dialog(this);
+void SetUpSourceFileDialog(QFileDialog& dialog) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -96,6 +95,20 @@ std::optional<std::string> CVisageDlg::ChooseSourceFile() {
   dialog.setNameFilters({QStringLiteral("数据文档(*.bmp)"), QStringLiteral("所有文件(*.*)")});
   dialog.selectNameFilter(QStringLiteral("数据文档(*.bmp)"));
   dialog.selectFile(QStringLiteral("*.bmp"));
+}
+
+void CVisageDlg::AnswerNextFileDialogForTesting(std::optional<std::string> path) {
+  m_fileAnswersForTesting.push_back(std::move(path));
+}
+
+std::optional<std::string> CVisageDlg::ChooseSourceFile() {
+  if (!m_fileAnswersForTesting.empty()) {
+    std::optional<std::string> answer = m_fileAnswersForTesting.front();
+    m_fileAnswersForTesting.pop_front();
+    return answer;
+  }
+  QFileDialog dialog(this);
+  SetUpSourceFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }

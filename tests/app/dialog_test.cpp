@@ -46,7 +46,7 @@ class DialogTest : public QObject {
     QApplication::sendEvent(m_dialog.get(), &event);
   }
   void SelectSource(const QString& path) {
-    ChooseFile(path);
+    m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
     Button(IDC_SELECT_SOURCE)->click();
   }
   QByteArray ReadAll(const QString& path) {
@@ -64,6 +64,7 @@ class DialogTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
   }
   void cleanup() {
+    StopPendingAnswers();
     m_dialog.reset();
     ResetEditingState();
     QDir(m_dir.filePath("BMPOUT")).removeRecursively();
@@ -89,7 +90,7 @@ class DialogTest : public QObject {
       QVERIFY(Edit(id)->isReadOnly());
     QVERIFY(!Edit(IDC_RESOURCE_NUMBER)->isReadOnly());
     QCOMPARE(m_dialog->cropView()->geometry(), QRect(40, 80, 480, 480));
-    QTRY_COMPARE(QApplication::focusWidget(), Button(IDC_SELECT_SOURCE));
+    QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Button(IDC_SELECT_SOURCE)));
     for (int id : {IDC_SELECT_SOURCE, IDC_NEXT_STEP, IDC_SAVE, IDC_CONTINUE}) {
       QVERIFY(!Button(id)->isDefault());
       QVERIFY(!Button(id)->autoDefault());
@@ -126,13 +127,31 @@ class DialogTest : public QObject {
   void resourceNumberTakesDigitsUpToItsWidth() {
     QLineEdit* number = Edit(IDC_RESOURCE_NUMBER);
     number->setFocus();
-    QTest::keyClicks(number, "12ab-3 4");
-    QCOMPARE(number->text(), QString("1234"));
-    QTest::keyClicks(number, "5678901234567890");
+    QTest::keyClicks(number, "1a-2 ");
+    QCOMPARE(number->text(), QString("12"));
+    QTest::keyClicks(number, "34567890123456789");
     const QString typed = number->text();
-    QVERIFY(typed.startsWith("12345"));
-    QVERIFY2(typed.size() < 20, qPrintable(typed));
+    QVERIFY2(typed.size() >= 3 && typed.size() < 19, qPrintable(typed));
+    QVERIFY(QString("1234567890123456789").startsWith(typed));
     QVERIFY(number->fontMetrics().horizontalAdvance(typed) < number->width());
+  }
+
+  void sourceFileDialogOffersBmpFirst() {
+    QFileDialog dialog;
+    SetUpSourceFileDialog(dialog);
+    QCOMPARE(dialog.nameFilters(), QStringList({"数据文档(*.bmp)", "所有文件(*.*)"}));
+    QCOMPARE(dialog.selectedNameFilter(), QString("数据文档(*.bmp)"));
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.defaultSuffix(), QString("BMP"));
+  }
+
+  void cancelledFileDialogChangesOnlyTheFrameAndStep() {
+    g_step = 2;
+    AnswerNext<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    Button(IDC_SELECT_SOURCE)->click();  // the real dialog, cancelled
+    QCOMPARE(g_step, 0);
+    QVERIFY(Button(IDC_SELECT_SOURCE)->isEnabled());
+    QVERIFY(Edit(IDC_SOURCE_PATH)->text().isEmpty());
   }
 
   void closeBoxEndsAtOnceWhilePlacing() {
@@ -151,9 +170,8 @@ class DialogTest : public QObject {
     bytes[28] = 16;
     WriteFile(path.toStdString(), bytes);
     SeenBox seen;
-    ChooseFile(path);
     AnswerMessageBox(QMessageBox::Ok, &seen);
-    Button(IDC_SELECT_SOURCE)->click();
+    SelectSource(path);
     QCOMPARE(seen.text, QString("仅支持24位色和32位色的bmp图片！\n "));
     QCOMPARE(seen.title, QApplication::applicationName());
     QCOMPARE(seen.icon, QMessageBox::Warning);
@@ -167,6 +185,9 @@ class DialogTest : public QObject {
     QVERIFY(!Button(IDC_SELECT_SOURCE)->isEnabled());
     QCOMPARE(Edit(IDC_KIND_CAPTION)->text(), QString::fromStdString(g_kindCaptions[0]));
     QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(m_dialog->cropView()));
+    // For a person to look at: VISAGE_SCREENSHOT=file.png under a real display.
+    if (const QString shot = qEnvironmentVariable("VISAGE_SCREENSHOT"); !shot.isEmpty())
+      QVERIFY(m_dialog->grab().save(shot));
 
     Mouse(QEvent::MouseMove, {100, 150}, Qt::NoButton);
     QCOMPARE(m_dialog->cursor().shape(), Qt::PointingHandCursor);

@@ -9,31 +9,37 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace visage::testing {
 
+// Timers still waiting for a box; a test's cleanup stops them so none
+// answers a box of the next test.
+inline std::vector<std::shared_ptr<QTimer>>& PendingAnswers() {
+  static std::vector<std::shared_ptr<QTimer>> pending;
+  return pending;
+}
+
+inline void StopPendingAnswers() {
+  for (auto& timer : PendingAnswers()) timer->stop();
+  PendingAnswers().clear();
+}
+
 // Answers the next modal box of type Box that opens, from inside its own
-// event loop; other boxes are left for their own answers. A box answered
-// while it is still being shown (before its loop runs) would never end, so
-// the answer waits for the loop.
+// event loop (a box answered while it is still being shown, before its loop
+// runs, would never end); other boxes are left alone.
 template <typename Box>
 void AnswerNext(std::function<void(Box*)> answer) {
   auto timer = std::make_shared<QTimer>();
   timer->setInterval(10);
-  QObject::connect(timer.get(), &QTimer::timeout, [timer, answer] {
+  QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), answer] {
     auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || QThread::currentThread()->loopLevel() == 0) return;
     timer->stop();
     answer(box);
   });
   timer->start();
-}
-
-inline void ChooseFile(const QString& path) {
-  AnswerNext<QFileDialog>([path](QFileDialog* dialog) {
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides accept()
-  });
+  PendingAnswers().push_back(timer);
 }
 
 // What a message box showed.
