@@ -34,7 +34,9 @@ std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& fo
   raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
   raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
   EnsureOutputFolder(folder);
-  const auto failure = ExportPortrait(colorImage, alphaImage, job.placements, job.number, folder);
+  const bool opaque = IsOpaqueBmp32({colorBmp.data(), colorBmp.size()});
+  const auto failure =
+      ExportPortrait(colorImage, alphaImage, opaque, job.placements, job.number, folder);
   if (!failure) return {};
   return failure->file.empty() ? failure->reason : failure->file + ": " + failure->reason;
 }

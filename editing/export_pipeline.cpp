@@ -22,15 +22,26 @@ struct KindBitmaps {
   raster::Bitmap colorFrame, colorReduction, alphaFrame, alphaReduction, colorCanvas, alphaCanvas;
 };
 
-// The source placed and stretched into a frame that starts transparent.
-void RenderFrame(raster::Bitmap& frame, raster::Image& image, const PortraitKind& kind,
-                 const Placement& placement, InterpolationMode mode) {
+// The source's rectangle in the frame: its placement and its drawn size.
+struct PlacedRect {
+  int x, y, width, height;
+};
+
+// `image` stretched onto `rect` of a frame that starts transparent.
+void RenderFrame(raster::Bitmap& frame, const raster::Image& image, const PortraitKind& kind,
+                 const PlacedRect& rect, InterpolationMode mode) {
   frame.Reset(kind.viewWidth, kind.viewHeight);
   raster::Surface surface(frame);
   surface.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   surface.SetInterpolationMode(mode);
-  surface.DrawImage(image, placement.x, placement.y, DrawnSize(image.width(), placement.scale),
-                    DrawnSize(image.height(), placement.scale));
+  surface.DrawImage(image, rect.x, rect.y, rect.width, rect.height);
+}
+
+// What a plain white alpha image gives when rendered: white on its rectangle,
+// transparent elsewhere.
+void FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect& rect) {
+  frame.Reset(kind.viewWidth, kind.viewHeight);
+  raster::Surface(frame).FillRect(0xFFFFFFFF, rect.x, rect.y, rect.width, rect.height);
 }
 
 // The frame reduced by the divisor over opaque black, then laid unscaled into
@@ -78,7 +89,8 @@ void EnsureOutputFolder(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder, error)) std::filesystem::create_directories(folder, error);
 }
 
-std::optional<ExportFailure> ExportPortrait(raster::Image& colorImage, raster::Image& alphaImage,
+std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
+                                            const raster::Image& alphaImage, bool opaqueSource,
                                             const std::array<Placement, kKindCount>& placements,
                                             std::int32_t number,
                                             const std::filesystem::path& folder) {
@@ -88,9 +100,16 @@ std::optional<ExportFailure> ExportPortrait(raster::Image& colorImage, raster::I
     const PortraitKind& kind = g_kinds[i];
     const InterpolationMode colorMode =
         i >= 3 ? InterpolationMode::kHighQualityBilinear : InterpolationMode::kDefault;
-    RenderFrame(b.colorFrame, colorImage, kind, placements[i], colorMode);
+    const Placement& p = placements[i];
+    const PlacedRect rect{p.x, p.y, DrawnSize(colorImage.width(), p.scale),
+                          DrawnSize(colorImage.height(), p.scale)};
+    RenderFrame(b.colorFrame, colorImage, kind, rect, colorMode);
     ReduceOntoCanvas(b.colorReduction, b.colorCanvas, b.colorFrame, kind, colorMode);
-    RenderFrame(b.alphaFrame, alphaImage, kind, placements[i], InterpolationMode::kHighQuality);
+    if (opaqueSource) {
+      FillFrame(b.alphaFrame, kind, rect);
+    } else {
+      RenderFrame(b.alphaFrame, alphaImage, kind, rect, InterpolationMode::kHighQuality);
+    }
     ReduceOntoCanvas(b.alphaReduction, b.alphaCanvas, b.alphaFrame, kind,
                      InterpolationMode::kHighQuality);
 

@@ -37,9 +37,12 @@ void EnsureOutputFolder(const std::filesystem::path& folder);
 // Renders the five kinds of one portrait from their placements, reduces them,
 // lays them into their canvases and writes them into `folder`, kind by kind.
 // `colorImage` is the opaque picture, `alphaImage` its alpha as gray; both are
-// views over the decoded source. The kinds table must be filled. Nothing is
-// written when a mask is missing; a file that fails leaves no partial file.
-std::optional<ExportFailure> ExportPortrait(raster::Image& colorImage, raster::Image& alphaImage,
+// views over the decoded source. `opaqueSource` says the alpha image is plain
+// white, which lets its frames be filled instead of resampled (same pixels).
+// The kinds table must be filled. Nothing is written when a mask is missing;
+// a file that fails leaves no partial file.
+std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
+                                            const raster::Image& alphaImage, bool opaqueSource,
                                             const std::array<Placement, kKindCount>& placements,
                                             std::int32_t number,
                                             const std::filesystem::path& folder);

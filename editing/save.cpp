@@ -6,6 +6,7 @@
 #include "editing/export_pipeline.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"
+#include "imaging/source_bmp.h"
 #include "raster/image.h"
 
 namespace visage {
@@ -41,8 +42,9 @@ void OnSave(DialogPort& port) {
   const std::int32_t number = ReadResourceNumber(port);
 
   raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
-  const auto failure =
-      ExportPortrait(*g_sourceImage, alphaImage, StoredPlacements(), number, kOutputFolder);
+  const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
+  const auto failure = ExportPortrait(*g_sourceImage, alphaImage, opaque, StoredPlacements(),
+                                      number, kOutputFolder);
   if (failure) {
     // The portrait stays whole so the same placements can be saved again.
     port.EnableControl(IDC_SAVE, true);

@@ -39,4 +39,8 @@ BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& color
                             std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
                             std::int32_t& alphaBmpSize);
 
+// True when every pixel of an in-memory 32-bit BMP as the decoder builds it
+// has alpha 255, so its alpha image is plain white.
+bool IsOpaqueBmp32(std::span<const std::uint8_t> bmp);
+
 }  // namespace visage

@@ -1,5 +1,7 @@
 #include "raster/surface.h"
 
+#include <algorithm>
+
 #include <opencv2/core.hpp>
 
 #include "raster/bitmap.h"
@@ -8,6 +10,23 @@
 #include "raster/scaled_draw.h"
 
 namespace visage::raster {
+
+void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) {
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + width, m_target.width());
+  const long long bottom =
+      std::min<long long>(static_cast<long long>(y) + height, m_target.height());
+  if (left >= right || top >= bottom) return;
+  try {
+    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
+    pixels(cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)))
+        .setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
+  } catch (...) {
+    // A failed step leaves the bitmap as it was; there is nothing to report.
+  }
+}
 
 void Surface::Clear(std::uint32_t argb) {
   if (m_target.empty()) {

@@ -27,6 +27,10 @@ class Surface {
 
   // Every pixel becomes `argb` (0xAARRGGBB), alpha included.
   void Clear(std::uint32_t argb);
+  // Sets the pixels of an integer rectangle, clipped to the surface, to one
+  // colour (no blending). For an opaque colour this gives what drawing a flat
+  // opaque image into the same rectangle gives.
+  void FillRect(std::uint32_t argb, int x, int y, int width, int height);
   void SetInterpolationMode(InterpolationMode mode) { m_interpolation = mode; }
   void SetSmoothingMode(SmoothingMode mode) { m_smoothing = mode; }
   InterpolationMode interpolationMode() const { return m_interpolation; }

@@ -41,7 +41,7 @@ class ExportTest : public EditingTest {
 
   std::optional<ExportFailure> Export(const std::array<Placement, kKindCount>& placements,
                                       std::int32_t number = 1) {
-    return ExportPortrait(m_colorImage, m_alphaImage, placements, number, m_dir / "out");
+    return ExportPortrait(m_colorImage, m_alphaImage, false, placements, number, m_dir / "out");
   }
   std::vector<std::uint8_t> Output(int kind, std::int32_t number = 1) {
     return ReadBytes(m_dir / "out" / PortraitFileName(kind, number));
@@ -126,11 +126,38 @@ TEST_F(ExportTest, DrawnWidthIsTruncatedNotRounded) {
   auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
   std::array<Placement, kKindCount> placements{};
   placements[1] = {-401, 0, 1.03f};  // 822 columns end at frame column 420; 823 would reach 421
-  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, placements, 1, m_dir / "out"));
+  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, true, placements, 1, m_dir / "out"));
   const auto file = Output(33);
   const Bgra covered = FilePixel(file, 512, 420, 300);
   EXPECT_EQ(covered.r, 50);
   EXPECT_EQ(FilePixel(file, 512, 421, 300), (Bgra{0, 0, 0, 0}));
+}
+
+// An opaque source's alpha frames are filled rather than resampled; the files
+// must not tell the difference.
+TEST_F(ExportTest, OpaqueShortcutWritesTheSameFiles) {
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = 0, alphaSize = 0;
+  const std::string path = WriteFile(m_dir / "o.bmp", MakeBmp(97, 61, 24, [](int x, int y) {
+                                       return Bgra{static_cast<std::uint8_t>(x * 2), 9,
+                                                   static_cast<std::uint8_t>(y * 4), 255};
+                                     }));
+  ASSERT_EQ(LoadSourceBmp(path, color, colorSize, alpha, alphaSize), BmpLoadResult::kLoaded);
+  ASSERT_TRUE(IsOpaqueBmp32({color.data(), color.size()}));
+  auto colorImage = raster::Image::FromBmp32(color.data(), color.size());
+  auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
+  const std::array<Placement, kKindCount> placements = {
+      Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
+  EnsureOutputFolder(m_dir / "slow");
+  EnsureOutputFolder(m_dir / "fast");
+  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, false, placements, 1, m_dir / "slow"));
+  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, true, placements, 1, m_dir / "fast"));
+  for (int kind = 32; kind <= 36; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string name = PortraitFileName(kind, 1);
+    EXPECT_TRUE(ReadBytes(m_dir / "slow" / name) == ReadBytes(m_dir / "fast" / name));
+  }
+  EXPECT_FALSE(IsOpaqueBmp32({m_color.data(), m_color.size()}));
 }
 
 TEST_F(ExportTest, MissingMaskWritesNothing) {
