@@ -1,6 +1,6 @@
 #include "raster/pixel_memory.h"
 
-#include <sys/mman.h>
+#include "imaging/huge_pages.h"
 
 #include <cstdlib>
 #include <utility>
@@ -8,30 +8,7 @@
 namespace visage::raster {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugeThreshold = std::size_t{1} << 19;
-
-// A 2 MiB aligned mapping: map one huge page more than asked and unmap the
-// misaligned head and tail.
-std::uint8_t* MapHuge(std::size_t size) {
-  const std::size_t span = size + kHugePage;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) {
-    return nullptr;
-  }
-  const auto base = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (base + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned > base) {
-    munmap(raw, aligned - base);
-  }
-  const std::size_t tail = base + span - (aligned + size);
-  if (tail > 0) {
-    munmap(reinterpret_cast<void*>(aligned + size), tail);
-  }
-  auto* block = reinterpret_cast<std::uint8_t*>(aligned);
-  madvise(block, size, MADV_HUGEPAGE);
-  return block;
-}
 
 }  // namespace
 
@@ -65,9 +42,9 @@ bool PixelMemory::Reserve(std::size_t size, std::size_t limit) {
   if (size > SIZE_MAX - 2 * kHugePage) {
     return false;
   }
-  const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+  const std::size_t rounded = RoundUpToHugePage(size);
   if (size >= kHugeThreshold && rounded <= limit) {
-    m_data = MapHuge(rounded);
+    m_data = MapHugePages(rounded);
     if (m_data != nullptr) {
       m_capacity = rounded;
       m_mapped = true;
@@ -82,7 +59,7 @@ bool PixelMemory::Reserve(std::size_t size, std::size_t limit) {
 
 void PixelMemory::Release() {
   if (m_mapped) {
-    munmap(m_data, m_capacity);
+    UnmapHugePages(m_data, m_capacity);
   } else {
     std::free(m_data);
   }

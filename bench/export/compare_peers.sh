@@ -32,40 +32,48 @@ placement() {
     printf "%d %d %.6f %d %d\n", -int((sw - vw) / 2), -int(vh / 10), s, sw, sh }'
 }
 
-run_visage() {  # SRC OUT
-  local args=() i x y s sw sh
+# Placements of the five kinds for the current W x H, worked out once per
+# source so that no timed run pays for the arithmetic: P_X, P_Y, P_S (scale),
+# P_SW, P_SH (drawn size), P_HS, P_VS (vips scale factors).
+plan_placements() {
+  P_X=(); P_Y=(); P_S=(); P_SW=(); P_SH=(); P_HS=(); P_VS=()
+  local i x y s sw sh
   for i in 0 1 2 3 4; do
     read -r x y s sw sh <<<"$(placement "$W" "$H" $i)"
-    args+=(--place "$((32 + i)):$x,$y,$s")
+    P_X+=("$x"); P_Y+=("$y"); P_S+=("$s"); P_SW+=("$sw"); P_SH+=("$sh")
+    P_HS+=("$(awk -v a="$sw" -v w="$W" 'BEGIN{print a/w}')")
+    P_VS+=("$(awk -v a="$sh" -v h="$H" 'BEGIN{print a/h}')")
   done
+}
+
+run_visage() {  # SRC OUT
+  local args=() i
+  for i in 0 1 2 3 4; do args+=(--place "$((32 + i)):${P_X[i]},${P_Y[i]},${P_S[i]}"); done
   "$cli" export "$1" --number 1 --out "$2" "${args[@]}" >/dev/null
 }
 
 run_magick() {  # SRC OUT
-  local args=() i x y s sw sh vw vh ow oh rw rh
+  local args=() i vw vh ow oh rw rh
   for i in 0 1 2 3 4; do
-    read -r x y s sw sh <<<"$(placement "$W" "$H" $i)"
     read -r vw vh <<<"${views[$i]}"; read -r ow oh <<<"${outs[$i]}"
     rw=$((vw / divs[i])); rh=$((vh / divs[i]))
-    args+=('(' -clone 0 -alpha off -resize "${sw}x${sh}!" -background black -gravity NorthWest
-           -extent "${vw}x${vh}$(printf '%+d%+d' $((-x)) $((-y)))" -resize "${rw}x${rh}!"
-           -extent "${ow}x${oh}" "$work/mask_$((32 + i)).ppm" -alpha off -compose CopyOpacity
-           -composite -write "$2/$((32 + i)).bmp" +delete ')')
+    args+=('(' -clone 0 -alpha off -resize "${P_SW[i]}x${P_SH[i]}!" -background black
+           -gravity NorthWest -extent "${vw}x${vh}$(printf '%+d%+d' $((-P_X[i])) $((-P_Y[i])))"
+           -resize "${rw}x${rh}!" -extent "${ow}x${oh}" "$work/mask_$((32 + i)).ppm" -alpha off
+           -compose CopyOpacity -composite -write "$2/$((32 + i)).bmp" +delete ')')
   done
   convert "$1" "${args[@]}" null:
 }
 
 run_vips() {  # SRC OUT
-  local i x y s sw sh vw vh ow oh d t="$2/t"
+  local i vw vh ow oh t="$2/t"
   vips copy "$1" "$t-src.v"
   vips extract_band "$t-src.v" "$t-rgb.v" 0 --n 3
   for i in 0 1 2 3 4; do
-    read -r x y s sw sh <<<"$(placement "$W" "$H" $i)"
-    read -r vw vh <<<"${views[$i]}"; read -r ow oh <<<"${outs[$i]}"; d=${divs[i]}
-    vips resize "$t-rgb.v" "$t-1.v" "$(awk -v a="$sw" -v w="$W" 'BEGIN{print a/w}')" \
-      --vscale "$(awk -v a="$sh" -v h="$H" 'BEGIN{print a/h}')"
-    vips embed "$t-1.v" "$t-2.v" "$x" "$y" "$vw" "$vh" --extend black
-    vips resize "$t-2.v" "$t-3.v" "$(awk -v d="$d" 'BEGIN{print 1/d}')"
+    read -r vw vh <<<"${views[$i]}"; read -r ow oh <<<"${outs[$i]}"
+    vips resize "$t-rgb.v" "$t-1.v" "${P_HS[i]}" --vscale "${P_VS[i]}"
+    vips embed "$t-1.v" "$t-2.v" --extend black -- "${P_X[i]}" "${P_Y[i]}" "$vw" "$vh"
+    vips resize "$t-2.v" "$t-3.v" "${VIPS_REDUCE[i]}"
     vips embed "$t-3.v" "$t-4.v" 0 0 "$ow" "$oh" --extend black
     vips extract_band "$work/mask_$((32 + i)).ppm" "$t-m.v" 0
     vips bandjoin "$t-4.v $t-m.v" "$t-5.v"
@@ -73,6 +81,7 @@ run_vips() {  # SRC OUT
   done
   rm -f "$t"-*.v
 }
+VIPS_REDUCE=(0.5 1 0.5 0.333333333 0.166666667)
 
 count_outputs() {  # OUT: how many of the five have the canvas sizes
   local ok=0 i ow oh
@@ -90,6 +99,7 @@ for size in "600 800" "2000 3000" "6000 4000"; do
   for bits in 24 32; do
     src=$work/src_${W}x${H}_$bits.bmp
     "$build/bench/export/bench_make_source" "$W" "$H" "$bits" "$src"
+    plan_placements
     declare -A med=()
     for tool in visage magick vips; do
       out=$work/out_$tool; times=()
