@@ -60,6 +60,7 @@ void CVisageDlg::CreateControls() {
     switch (c.kind) {
       case ControlKind::kPushButton: {
         auto* button = new QPushButton(QString::fromUtf8(c.text), this);
+        button->setCursor(Qt::ArrowCursor);  // the hand belongs to the crop frame alone
         button->setAutoDefault(false);
         button->setDefault(false);
         widget = button;
