@@ -1,6 +1,7 @@
 #include "editing/export_pipeline.h"
 
 #include <cstdio>
+#include <future>
 #include <system_error>
 
 #include "editing/crop_geometry.h"
@@ -95,7 +96,8 @@ std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
                                             std::int32_t number,
                                             const std::filesystem::path& folder) {
   if (auto missing = MissingMask()) return missing;
-  thread_local KindBitmaps b;
+  thread_local KindBitmaps bitmaps;
+  KindBitmaps& b = bitmaps;  // this thread's, also where the alpha path runs elsewhere
   for (int i = 0; i < kKindCount; ++i) {
     const PortraitKind& kind = g_kinds[i];
     const InterpolationMode colorMode =
@@ -103,15 +105,19 @@ std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
     const Placement& p = placements[i];
     const PlacedRect rect{p.x, p.y, DrawnSize(colorImage.width(), p.scale),
                           DrawnSize(colorImage.height(), p.scale)};
+    // The two paths share nothing but the read-only kind and rectangle.
+    auto alphaPath = std::async(std::launch::async, [&] {
+      if (opaqueSource) {
+        FillFrame(b.alphaFrame, kind, rect);
+      } else {
+        RenderFrame(b.alphaFrame, alphaImage, kind, rect, InterpolationMode::kHighQuality);
+      }
+      ReduceOntoCanvas(b.alphaReduction, b.alphaCanvas, b.alphaFrame, kind,
+                       InterpolationMode::kHighQuality);
+    });
     RenderFrame(b.colorFrame, colorImage, kind, rect, colorMode);
     ReduceOntoCanvas(b.colorReduction, b.colorCanvas, b.colorFrame, kind, colorMode);
-    if (opaqueSource) {
-      FillFrame(b.alphaFrame, kind, rect);
-    } else {
-      RenderFrame(b.alphaFrame, alphaImage, kind, rect, InterpolationMode::kHighQuality);
-    }
-    ReduceOntoCanvas(b.alphaReduction, b.alphaCanvas, b.alphaFrame, kind,
-                     InterpolationMode::kHighQuality);
+    alphaPath.wait();
 
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
     WriteError error;
