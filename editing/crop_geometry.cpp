@@ -1,5 +1,7 @@
 #include "editing/crop_geometry.h"
 
+#include <limits>
+
 namespace visage {
 
 bool InsideFrame(const Rect& frame, Point point) {
@@ -8,7 +10,12 @@ bool InsideFrame(const Rect& frame, Point point) {
 }
 
 int DrawnSize(int pixels, float scale) {
-  return static_cast<int>(static_cast<float>(pixels) * scale);
+  const float size = static_cast<float>(pixels) * scale;
+  // A size no int can hold (only a zoom far beyond any picture) saturates
+  // instead of converting out of range.
+  if (!(size < 2147483648.0f)) return size > 0 ? std::numeric_limits<int>::max() : 0;
+  if (!(size > -2147483648.0f)) return std::numeric_limits<int>::min();
+  return static_cast<int>(size);
 }
 
 float ZoomIn(float scale, int sensitivity) {

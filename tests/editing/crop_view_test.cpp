@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "editing/crop_geometry.h"
 #include "editing_fixture.h"
 
@@ -154,6 +156,8 @@ TEST(CropGeometry, ZoomAndSizeArithmetic) {
   EXPECT_EQ(ZoomOut(1.0f, 3), 0.97f);
   EXPECT_EQ(DrawnSize(799, 1.03f), 822);
   EXPECT_EQ(DrawnSize(600, 1.0f), 600);
+  EXPECT_EQ(DrawnSize(6000, 1e9f), std::numeric_limits<int>::max());
+  EXPECT_EQ(DrawnSize(6000, std::numeric_limits<float>::quiet_NaN()), 0);
   EXPECT_EQ(ZoomOut(0.105f, 1), 0.105f) << "0.095 is not above 0.1";
   EXPECT_EQ(ZoomOut(0.12f, 1), static_cast<float>(double{0.12f} - 0.01));
 }
