@@ -35,6 +35,4 @@ void CropViewWidget::paintEvent(QPaintEvent*) {
   if (!m_frame.isNull()) painter.drawImage(0, 0, m_frame);
 }
 
-void CropViewWidget::resizeEvent(QResizeEvent*) { update(); }
-
 }  // namespace visage

@@ -21,7 +21,6 @@ class CropViewWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QImage m_frame;
