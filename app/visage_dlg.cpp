@@ -94,9 +94,12 @@ void CVisageDlg::CreateControls() {
 
 void CVisageDlg::ConnectButtons() {
   const std::pair<int, void (*)(DialogPort&)> handlers[] = {
-      {IDC_SELECT_SOURCE, OnSelectSource},       {IDC_NEXT_STEP, OnNextStep},
-      {IDC_SAVE, OnSave},                        {IDC_CONTINUE, OnContinue},
-      {IDC_SENSITIVITY_DOWN, OnSensitivityDown}, {IDC_SENSITIVITY_UP, OnSensitivityUp},
+      {IDC_SELECT_SOURCE, OnSelectSource},
+      {IDC_NEXT_STEP, OnNextStep},
+      {IDC_SAVE, OnSave},
+      {IDC_CONTINUE, OnContinue},
+      {IDC_SENSITIVITY_DOWN, OnSensitivityDown},
+      {IDC_SENSITIVITY_UP, OnSensitivityUp},
   };
   for (const auto& [id, handler] : handlers) {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,

@@ -27,7 +27,8 @@ enum class CursorShape { kArrow, kHand };
 
 enum class MessageBoxKind {
   kSystemError,  // plain box without owner, caption "错误!", OK, no icon
-  kAppWarning,   // the application's box: owned by the dialog, titled with the application's name, warning icon
+  kAppWarning,   // the application's box: owned by the dialog, titled with the application's name,
+                 // warning icon
   kDialog,       // a box of the main dialog with its own caption
 };
 

@@ -9,11 +9,11 @@
 namespace visage {
 
 // The portrait in the making. Touched only on the user-interface thread.
-extern int g_step;            // index of the kind being placed, 0 to 4
-extern int g_editing;         // 1 while a source is loaded and not yet saved
-extern int g_continueMode;    // 1 once "继续制作下一张" was pressed; never cleared
-extern float g_scale;         // zoom factor in the crop view
-extern int g_sensitivity;     // wheel step in hundredths, 1 to 7
+extern int g_step;                // index of the kind being placed, 0 to 4
+extern int g_editing;             // 1 while a source is loaded and not yet saved
+extern int g_continueMode;        // 1 once "继续制作下一张" was pressed; never cleared
+extern float g_scale;             // zoom factor in the crop view
+extern int g_sensitivity;         // wheel step in hundredths, 1 to 7
 extern int g_offsetX, g_offsetY;  // committed placement (last button release)
 extern int g_liveX, g_liveY;      // placement on show
 extern int g_anchorX, g_anchorY;  // where the current drag began; 0,0 = no drag

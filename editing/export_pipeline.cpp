@@ -69,9 +69,10 @@ void ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster:
 std::optional<ExportFailure> MissingMask() {
   for (int i = 0; i < kKindCount; ++i) {
     if (g_masks[i] == nullptr) {
-      return ExportFailure{{}, "内置遮罩 " + std::to_string(kFirstMaskResource + i) +
-                                   " 未能载入，无法生成 " + std::to_string(kFirstKindNumber + i) +
-                                   " 号头像"};
+      return ExportFailure{{},
+                           "内置遮罩 " + std::to_string(kFirstMaskResource + i) +
+                               " 未能载入，无法生成 " + std::to_string(kFirstKindNumber + i) +
+                               " 号头像"};
     }
   }
   return std::nullopt;

@@ -20,8 +20,8 @@ std::optional<Message> LoadMessage(BmpLoadResult result) {
     case BmpLoadResult::kReadFailed:
       return Message{MessageBoxKind::kAppWarning, "文件读取失败！\n ", {}};
     case BmpLoadResult::kNotBmp:
-      return Message{MessageBoxKind::kAppWarning,
-                     "只支持bmp格式图片的导入，请重新选择图片！\n ", {}};
+      return Message{
+          MessageBoxKind::kAppWarning, "只支持bmp格式图片的导入，请重新选择图片！\n ", {}};
     case BmpLoadResult::kUnsupportedDepth:
       return Message{MessageBoxKind::kAppWarning, "仅支持24位色和32位色的bmp图片！\n ", {}};
     case BmpLoadResult::kLoaded:

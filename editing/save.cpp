@@ -43,8 +43,8 @@ void OnSave(DialogPort& port) {
 
   raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
   const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
-  const auto failure = ExportPortrait(*g_sourceImage, alphaImage, opaque, StoredPlacements(),
-                                      number, kOutputFolder);
+  const auto failure =
+      ExportPortrait(*g_sourceImage, alphaImage, opaque, StoredPlacements(), number, kOutputFolder);
   if (failure) {
     // The portrait stays whole so the same placements can be saved again.
     port.EnableControl(IDC_SAVE, true);

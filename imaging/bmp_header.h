@@ -10,7 +10,7 @@ inline constexpr int kBmpHeaderSize = 54;
 // The complete header of a 256 x 256, 32 bits per pixel, uncompressed BMP.
 // Images built from it copy it and set their own size fields.
 inline constexpr std::array<std::uint8_t, kBmpHeaderSize> kBmpHeaderTemplate = {
-    'B', 'M',                // signature
+    'B',  'M',               // signature
     0x36, 0x00, 0x04, 0x00,  // file size 262198
     0x00, 0x00, 0x00, 0x00,  // reserved
     0x36, 0x00, 0x00, 0x00,  // pixel data offset 54

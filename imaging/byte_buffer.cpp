@@ -35,7 +35,8 @@ ByteBuffer ByteBuffer::Allocate(std::size_t size) {
   if (size == 0) return buffer;
   if (size > SIZE_MAX / 2) return buffer;  // more than any machine has; keeps the rounding sound
   const bool huge = size >= kHugeBlockThreshold;
-  buffer.m_data = huge ? MapHugePages(RoundUpToHugePage(size)) : static_cast<std::uint8_t*>(std::malloc(size));
+  buffer.m_data =
+      huge ? MapHugePages(RoundUpToHugePage(size)) : static_cast<std::uint8_t*>(std::malloc(size));
   if (buffer.m_data != nullptr) {
     buffer.m_size = size;
     buffer.m_mapped = huge;

@@ -51,8 +51,8 @@ bool Bitmap::Reset(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     return false;
   }
-  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(width) *
-                            static_cast<std::size_t>(height);
+  const std::size_t bytes =
+      std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!m_pixels.Reserve(bytes)) {
     return false;
   }

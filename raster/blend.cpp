@@ -48,7 +48,8 @@ void BlendPremultipliedRow(const std::uint8_t* source, int count, std::uint8_t* 
       }
       target[3] = static_cast<std::uint8_t>(alpha);
     } else if (alpha != 0) {
-      const float colour[3] = {static_cast<float>(source[0]), static_cast<float>(source[1]), static_cast<float>(source[2])};
+      const float colour[3] = {static_cast<float>(source[0]), static_cast<float>(source[1]),
+                               static_cast<float>(source[2])};
       Over(colour, alpha, target);
     }
   }

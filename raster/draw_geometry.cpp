@@ -28,8 +28,7 @@ Span VisibleSpan(const AxisPlacement& axis, int size) {
 }
 
 ScaledRect Intersect(const ScaledRect& a, const ScaledRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-          std::min(a.y1, b.y1)};
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 }  // namespace visage::raster

@@ -12,8 +12,8 @@ namespace visage::raster {
 // drag by whole pixels reuses it unchanged.
 struct AxisPlacement {
   std::int64_t shift = 0;
-  double phase = 0;   // origin - shift, in [0, 1)
-  double extent = 0;  // destination pixels the whole image spans
+  double phase = 0;        // origin - shift, in [0, 1)
+  double extent = 0;       // destination pixels the whole image spans
   std::int64_t begin = 0;  // covered scaled indices [begin, end)
   std::int64_t end = 0;
 };

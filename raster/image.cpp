@@ -31,8 +31,8 @@ std::uint16_t ReadUint16(const std::uint8_t* p) {
 // exactly the pixel bytes those promise.
 bool IsTopDownBmp32(const std::uint8_t* bmp, std::size_t size, int& width, int& height) {
   if (bmp == nullptr || size < kHeaderSize || bmp[0] != 'B' || bmp[1] != 'M' ||
-      ReadInt32(bmp + 10) != static_cast<std::int32_t>(kHeaderSize) ||
-      ReadUint16(bmp + 28) != 32 || ReadInt32(bmp + 30) != 0) {
+      ReadInt32(bmp + 10) != static_cast<std::int32_t>(kHeaderSize) || ReadUint16(bmp + 28) != 32 ||
+      ReadInt32(bmp + 30) != 0) {
     return false;
   }
   const std::int32_t w = ReadInt32(bmp + 18);

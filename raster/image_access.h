@@ -20,8 +20,9 @@ struct ImageCache {
 // The drawing code's view of an image's insides.
 struct ImageAccess {
   static SourcePlane Plane(const Image& image) {
-    return SourcePlane{image.m_pixels, static_cast<std::size_t>(image.m_width) * 4,
-                       image.m_width, image.m_height, !image.m_opaque, image.m_opaque};
+    return SourcePlane{image.m_pixels,  static_cast<std::size_t>(image.m_width) * 4,
+                       image.m_width,   image.m_height,
+                       !image.m_opaque, image.m_opaque};
   }
   // Null for an image that keeps nothing.
   static ImageCache* Cache(const Image& image) { return image.m_cache.get(); }

@@ -10,7 +10,8 @@ int Half(int size) { return size / 2 + size % 2; }
 
 // 2 x 2 average of the pixels at (x, y), (x + dx, y), (x, y + dy), (x + dx, y + dy).
 void AverageEdge(const SourcePlane& from, int x, int y, int dx, int dy, std::uint8_t* out) {
-  const std::uint8_t* a = from.pixels + from.stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4;
+  const std::uint8_t* a =
+      from.pixels + from.stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4;
   const std::uint8_t* b = a + static_cast<std::size_t>(dx) * 4;
   const std::uint8_t* c = a + from.stride * static_cast<std::size_t>(dy);
   const std::uint8_t* d = c + static_cast<std::size_t>(dx) * 4;
@@ -26,12 +27,16 @@ void HalveOddEdges(const SourcePlane& from, std::uint8_t* to, std::size_t toStri
   if (from.width % 2 != 0) {
     for (int y = 0; y < height; ++y) {
       const int dy = 2 * y + 1 < from.height ? 1 : 0;
-      AverageEdge(from, from.width - 1, 2 * y, 0, dy, to + toStride * static_cast<std::size_t>(y) + static_cast<std::size_t>(evenW) * 4);
+      AverageEdge(
+          from, from.width - 1, 2 * y, 0, dy,
+          to + toStride * static_cast<std::size_t>(y) + static_cast<std::size_t>(evenW) * 4);
     }
   }
   if (from.height % 2 != 0) {
     for (int x = 0; x < evenW; ++x) {
-      AverageEdge(from, 2 * x, from.height - 1, 1, 0, to + toStride * static_cast<std::size_t>(evenH) + static_cast<std::size_t>(x) * 4);
+      AverageEdge(
+          from, 2 * x, from.height - 1, 1, 0,
+          to + toStride * static_cast<std::size_t>(evenH) + static_cast<std::size_t>(x) * 4);
     }
   }
 }
@@ -41,7 +46,8 @@ void Halve(const SourcePlane& from, std::uint8_t* to, int width, int height) {
   const int evenW = from.width / 2;
   const int evenH = from.height / 2;
   if (evenW > 0 && evenH > 0) {
-    const cv::Mat src(evenH * 2, evenW * 2, CV_8UC4, const_cast<std::uint8_t*>(from.pixels), from.stride);
+    const cv::Mat src(evenH * 2, evenW * 2, CV_8UC4, const_cast<std::uint8_t*>(from.pixels),
+                      from.stride);
     cv::Mat dst(evenH, evenW, CV_8UC4, to, toStride);
     cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_AREA);
   }
@@ -70,11 +76,19 @@ std::size_t Pyramid::bytes() const {
 
 bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, SourcePlane& out) {
   while (static_cast<int>(m_levels.size()) < level) {
-    const SourcePlane from = m_levels.empty() ? base : SourcePlane{m_levels.back().memory.data(), static_cast<std::size_t>(m_levels.back().width) * 4, m_levels.back().width, m_levels.back().height, false, true};
+    const SourcePlane from = m_levels.empty()
+                                 ? base
+                                 : SourcePlane{m_levels.back().memory.data(),
+                                               static_cast<std::size_t>(m_levels.back().width) * 4,
+                                               m_levels.back().width,
+                                               m_levels.back().height,
+                                               false,
+                                               true};
     Plane plane;
     plane.width = Half(from.width);
     plane.height = Half(from.height);
-    const std::size_t size = std::size_t{4} * static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+    const std::size_t size = std::size_t{4} * static_cast<std::size_t>(plane.width) *
+                             static_cast<std::size_t>(plane.height);
     const std::size_t used = bytes();
     if (!plane.memory.Reserve(size, limit > used ? limit - used : 0)) {
       return false;
@@ -84,7 +98,12 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
     m_levels.push_back(std::move(plane));
   }
   const Plane& plane = m_levels[static_cast<std::size_t>(level - 1)];
-  out = SourcePlane{plane.memory.data(), static_cast<std::size_t>(plane.width) * 4, plane.width, plane.height, false, true};
+  out = SourcePlane{plane.memory.data(),
+                    static_cast<std::size_t>(plane.width) * 4,
+                    plane.width,
+                    plane.height,
+                    false,
+                    true};
   return true;
 }
 

@@ -82,7 +82,8 @@ std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1) {
     reads.push_back({begin, end});
   }
   // Dropped zero taps can make neighbours start out of order.
-  std::sort(reads.begin(), reads.end(), [](const ColumnRun& a, const ColumnRun& b) { return a.begin < b.begin; });
+  std::sort(reads.begin(), reads.end(),
+            [](const ColumnRun& a, const ColumnRun& b) { return a.begin < b.begin; });
   std::vector<ColumnRun> runs;
   for (const ColumnRun& read : reads) {
     if (!runs.empty() && read.begin <= runs.back().end) {
@@ -136,7 +137,8 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
 [[gnu::always_inline]] inline void StorePixel(v_float32x4 v, bool opaque, std::uint8_t* out) {
   v = cv::v_min(cv::v_max(v, cv::v_setzero_f32()), cv::v_setall_f32(255.0f));
   if (opaque) {
-    v = cv::v_select(v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f), cv::v_setall_f32(255.0f), v);
+    v = cv::v_select(v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f),
+                     cv::v_setall_f32(255.0f), v);
   } else {
     v = cv::v_min(v, cv::v_broadcast_element<3>(v));
   }
@@ -155,11 +157,14 @@ void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
     const float* base = acc + static_cast<std::size_t>(columns.first[e] - job.low) * 4;
     v_float32x4 sum = cv::v_setzero_f32();
     for (int k = 0; k < columns.count[e]; ++k) {
-      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), cv::v_setall_f32(weights[k]), sum);
+      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4),
+                         cv::v_setall_f32(weights[k]), sum);
     }
     if (columns.clamp) {
-      const v_float32x4 a = cv::v_load(acc + static_cast<std::size_t>(columns.nearLow[e] - job.low) * 4);
-      const v_float32x4 b = cv::v_load(acc + static_cast<std::size_t>(columns.nearHigh[e] - job.low) * 4);
+      const v_float32x4 a =
+          cv::v_load(acc + static_cast<std::size_t>(columns.nearLow[e] - job.low) * 4);
+      const v_float32x4 b =
+          cv::v_load(acc + static_cast<std::size_t>(columns.nearHigh[e] - job.low) * 4);
       sum = Between(sum, a, b);
     }
     StorePixel(sum, job.source->opaque, out + static_cast<std::size_t>(e - job.x0) * 4);
@@ -196,9 +201,13 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
     ResampleRows(job, y0, y1, out, outStride);
     return;
   }
-  cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range& range) {
-    ResampleRows(job, range.start, range.end, out + outStride * static_cast<std::size_t>(range.start - y0), outStride);
-  }, 8);
+  cv::parallel_for_(
+      cv::Range(y0, y1),
+      [&](const cv::Range& range) {
+        ResampleRows(job, range.start, range.end,
+                     out + outStride * static_cast<std::size_t>(range.start - y0), outStride);
+      },
+      8);
 }
 
 }  // namespace visage::raster

@@ -105,7 +105,8 @@ class Computer {
 };
 
 std::uint8_t* TargetAt(Bitmap& target, std::int64_t x, std::int64_t y) {
-  return target.pixels() + target.stride() * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4;
+  return target.pixels() + target.stride() * static_cast<std::size_t>(y) +
+         static_cast<std::size_t>(x) * 4;
 }
 
 void BlendRows(const std::uint8_t* rows, std::size_t stride, const ScaledRect& area, bool opaque,
@@ -127,7 +128,8 @@ void DrawIdentity(const Image& image, Bitmap& target, const AxisPlacement& px,
   const SourcePlane plane = ImageAccess::Plane(image);
   const int count = static_cast<int>(visX.size());
   for (std::int64_t y = visY.first; y < visY.last; ++y) {
-    const std::uint8_t* row = plane.pixels + plane.stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(visX.first) * 4;
+    const std::uint8_t* row = plane.pixels + plane.stride * static_cast<std::size_t>(y) +
+                              static_cast<std::size_t>(visX.first) * 4;
     std::uint8_t* out = TargetAt(target, visX.first + px.shift, y + py.shift);
     if (plane.opaque) {
       CopyIgnoringAlphaRow(row, count, out);
@@ -139,23 +141,25 @@ void DrawIdentity(const Image& image, Bitmap& target, const AxisPlacement& px,
 
 // The window of the image's cache, or null when it would not fit the budget.
 const std::uint8_t* HoldWindow(const Image& image, const Plan& plan, const Bitmap& target,
-                               const AxisPlacement& px, const AxisPlacement& py,
-                               Computer& computer, std::size_t& stride) {
+                               const AxisPlacement& px, const AxisPlacement& py, Computer& computer,
+                               std::size_t& stride) {
   ImageCache* cache = ImageAccess::Cache(image);
   if (cache == nullptr) {
     return nullptr;
   }
   const int spanW = static_cast<int>(std::min<std::int64_t>(target.width(), px.end - px.begin));
   const int spanH = static_cast<int>(std::min<std::int64_t>(target.height(), py.end - py.begin));
-  const std::size_t need = std::size_t{4} * static_cast<std::size_t>(spanW) * static_cast<std::size_t>(spanH);
+  const std::size_t need =
+      std::size_t{4} * static_cast<std::size_t>(spanW) * static_cast<std::size_t>(spanH);
   if (plan.key.level == 0 && cache->pyramid.bytes() + need > cache->budget) {
     cache->pyramid.Release();  // not used at this zoom; rebuilt when needed again
   }
   const std::size_t pyramidBytes = cache->pyramid.bytes();
   const std::size_t limit = cache->budget > pyramidBytes ? cache->budget - pyramidBytes : 0;
-  return cache->window.Hold(plan.key, plan.visible, spanW, spanH, limit,
-                            [&computer](const ScaledRect& a, std::uint8_t* o, std::size_t s) { computer(a, o, s); },
-                            stride);
+  return cache->window.Hold(
+      plan.key, plan.visible, spanW, spanH, limit,
+      [&computer](const ScaledRect& a, std::uint8_t* o, std::size_t s) { computer(a, o, s); },
+      stride);
 }
 
 // Without a window: bands of rows computed into scratch memory and blended.

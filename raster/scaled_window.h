@@ -27,7 +27,8 @@ struct ScaledKey {
 class ScaledWindow {
  public:
   // Computes `area` of the scaled picture into `out`, rows `stride` apart.
-  using Compute = std::function<void(const ScaledRect& area, std::uint8_t* out, std::size_t stride)>;
+  using Compute =
+      std::function<void(const ScaledRect& area, std::uint8_t* out, std::size_t stride)>;
 
   // Makes the window hold `visible` of the picture `key`, computing what it
   // does not hold yet. `spanW` x `spanH` is the most a visible part can

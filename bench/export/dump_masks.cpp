@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const int sizes[visage::kKindCount][2] = {{256, 256}, {512, 1024}, {256, 128}, {128, 128}, {64, 64}};
+  const int sizes[visage::kKindCount][2] = {
+      {256, 256}, {512, 1024}, {256, 128}, {128, 128}, {64, 64}};
   int index = 0;
   for (const visage::MaskResource& mask : visage::BuiltInMaskResources()) {
     const int w = sizes[index][0], h = sizes[index][1];
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return 1;
     std::fprintf(out, "P6\n%d %d\n255\n", w, h);
-    std::fwrite(mask.data, 1, static_cast<std::size_t>(3) * w * h, out);  // three equal bytes a pixel
+    std::fwrite(mask.data, 1, static_cast<std::size_t>(3) * w * h,
+                out);  // three equal bytes a pixel
     std::fclose(out);
     ++index;
   }

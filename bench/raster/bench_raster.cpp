@@ -69,7 +69,9 @@ const PixelMemory& SourceBmp(int index) {
   return bmp;
 }
 
-std::size_t BmpSize(int index) { return 54 + std::size_t{4} * kSizes[index].width * kSizes[index].height; }
+std::size_t BmpSize(int index) {
+  return 54 + std::size_t{4} * kSizes[index].width * kSizes[index].height;
+}
 
 Image MakeImage(int index) { return Image::FromBmp32(SourceBmp(index).data(), BmpSize(index)); }
 
@@ -138,7 +140,10 @@ void CropViewArgs(benchmark::internal::Benchmark* b) {
       b->Args({size, zoom});
     }
   }
-  b->ArgNames({"size", "zoom"})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  b->ArgNames({"size", "zoom"})
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_CropViewRepeated)->Apply(CropViewArgs);
@@ -196,6 +201,11 @@ void BM_ExportFrames(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ExportFrames)->DenseRange(0, 2)->ArgName("size")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportFrames)
+    ->DenseRange(0, 2)
+    ->ArgName("size")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -30,7 +30,8 @@ class DialogTest : public QObject {
   QString Source(int width, int height) {
     const QString path = m_dir.filePath("source.bmp");
     WriteFile(path.toStdString(), MakeBmp(width, height, 32, [&](int x, int y) {
-                return Bgra{static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height), 90,
+                return Bgra{static_cast<uint8_t>(x * 255 / width),
+                            static_cast<uint8_t>(y * 255 / height), 90,
                             static_cast<uint8_t>(x < width / 2 ? 255 : 128)};
               }));
     return path;
@@ -102,10 +103,10 @@ class DialogTest : public QObject {
   }
 
   void tabOrderFollowsTheTemplate() {
-    QWidget* expected[] = {Button(IDC_SELECT_SOURCE), Edit(IDC_SOURCE_PATH), Button(IDC_NEXT_STEP),
-                           Button(IDC_SAVE),          Edit(IDC_RESOURCE_NUMBER),
-                           Button(IDC_CONTINUE),      Button(IDC_SENSITIVITY_DOWN),
-                           Button(IDC_SENSITIVITY_UP)};
+    QWidget* expected[] = {Button(IDC_SELECT_SOURCE),    Edit(IDC_SOURCE_PATH),
+                           Button(IDC_NEXT_STEP),        Button(IDC_SAVE),
+                           Edit(IDC_RESOURCE_NUMBER),    Button(IDC_CONTINUE),
+                           Button(IDC_SENSITIVITY_DOWN), Button(IDC_SENSITIVITY_UP)};
     QWidget* w = Button(IDC_SELECT_SOURCE);
     for (std::size_t i = 1; i < std::size(expected); ++i) {
       do w = w->nextInFocusChain();
@@ -220,13 +221,17 @@ class DialogTest : public QObject {
     QVERIFY(Button(IDC_CONTINUE)->isEnabled());
     QCOMPARE(g_editing, 0);
     for (int kind = 32; kind <= 36; ++kind)
-      QVERIFY(QFile::exists(m_dir.filePath(QString("BMPOUT/%1_00001.bmp").arg(kind, 5, 10, QChar('0')))));
+      QVERIFY(QFile::exists(
+          m_dir.filePath(QString("BMPOUT/%1_00001.bmp").arg(kind, 5, 10, QChar('0')))));
 
     // The command line makes the same five files from the same placements.
     QStringList args{"export", Source(600, 400), "--number", "1", "--out", m_dir.filePath("cli")};
     for (int i = 0; i < 5; ++i) {
       args << "--place"
-           << QString("%1:%2,%3,%4").arg(32 + i).arg(g_kinds[i].savedX).arg(g_kinds[i].savedY)
+           << QString("%1:%2,%3,%4")
+                  .arg(32 + i)
+                  .arg(g_kinds[i].savedX)
+                  .arg(g_kinds[i].savedY)
                   .arg(double(g_kinds[i].savedScale), 0, 'g', 9);
     }
     QProcess cli;

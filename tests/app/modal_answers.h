@@ -53,7 +53,8 @@ struct SeenBox {
 // Presses `button` in the next message box and records what it showed.
 inline void AnswerMessageBox(QMessageBox::StandardButton button, SeenBox* seen) {
   AnswerNext<QMessageBox>([button, seen](QMessageBox* box) {
-    if (seen) *seen = {box->windowTitle(), box->text(), box->parentWidget() != nullptr, box->icon()};
+    if (seen)
+      *seen = {box->windowTitle(), box->text(), box->parentWidget() != nullptr, box->icon()};
     box->button(button)->click();
   });
 }

@@ -38,7 +38,8 @@ class CliTest : public ::testing::Test {
   }
   bool AllFive(const fs::path& folder, const char* number) {
     for (int kind = 32; kind <= 36; ++kind)
-      if (!fs::exists(folder / ("000" + std::to_string(kind) + "_" + number + ".bmp"))) return false;
+      if (!fs::exists(folder / ("000" + std::to_string(kind) + "_" + number + ".bmp")))
+        return false;
     return true;
   }
 
@@ -104,11 +105,11 @@ TEST_F(CliTest, BatchGoesOnPastABadLineAndNamesIt) {
   Source("one.bmp");
   Source("three.bmp", 32);
   const std::string five = "\t0,0,1\t0,0,1\t0,0,1\t0,0,1\t0,0,1\n";
-  std::ofstream(m_dir / "list.tsv") << "# portraits\n"
-                                    << "one.bmp\t1" << five << "\n"
-                                    << "missing.bmp\t2" << five
-                                    << "three.bmp\t3\t0,0,1\t-10,4,0.5\t0,0,1\t0,0,1\t0,0,1\n"
-                                    << "three.bmp\t4\t0,0\n";
+  std::ofstream(m_dir / "list.tsv")
+      << "# portraits\n"
+      << "one.bmp\t1" << five << "\n"
+      << "missing.bmp\t2" << five << "three.bmp\t3\t0,0,1\t-10,4,0.5\t0,0,1\t0,0,1\t0,0,1\n"
+      << "three.bmp\t4\t0,0\n";
   const fs::path out = m_dir / "batch";
   EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", out.string(), "--jobs", "2"}),
             cli::kExitFailed);

@@ -37,8 +37,12 @@ TEST_F(CropViewTest, PressesCountOnlyStrictlyInsideTheFrame) {
     Point point;
     bool opens;
   } cases[] = {
-      {{f.left, 200}, false},      {{200, f.top}, false},         {{f.right, 200}, false},
-      {{200, f.bottom}, false},    {{f.left + 1, f.top + 1}, true}, {{f.right - 1, f.bottom - 1}, true},
+      {{f.left, 200}, false},
+      {{200, f.top}, false},
+      {{f.right, 200}, false},
+      {{200, f.bottom}, false},
+      {{f.left + 1, f.top + 1}, true},
+      {{f.right - 1, f.bottom - 1}, true},
       {{10, 10}, false},
   };
   for (const auto& c : cases) {

@@ -110,7 +110,8 @@ TEST_F(ExportTest, PictureLandsAtItsPlacementWithTheAlphaRuleOfItsKind) {
     // Uncovered frame, inside the reduced rectangle: black, alpha 0 or the mask's.
     const int rx = kind.viewWidth / kind.divisor - 3, ry = kind.viewHeight / kind.divisor - 3;
     const Bgra uncovered = FilePixel(file, kind.outWidth, rx, ry);
-    EXPECT_EQ(uncovered, (Bgra{0, 0, 0, static_cast<std::uint8_t>(keepsSourceAlpha ? 0 : MaskAt(i, rx, ry))}));
+    EXPECT_EQ(uncovered,
+              (Bgra{0, 0, 0, static_cast<std::uint8_t>(keepsSourceAlpha ? 0 : MaskAt(i, rx, ry))}));
     // Canvas beyond the reduced picture: black and transparent.
     EXPECT_EQ(FilePixel(file, kind.outWidth, kind.outWidth - 1, kind.outHeight - 1),
               (Bgra{0, 0, 0, 0}));
@@ -138,10 +139,10 @@ TEST_F(ExportTest, DrawnWidthIsTruncatedNotRounded) {
 TEST_F(ExportTest, OpaqueShortcutWritesTheSameFiles) {
   ByteBuffer color, alpha;
   std::int32_t colorSize = 0, alphaSize = 0;
-  const std::string path = WriteFile(m_dir / "o.bmp", MakeBmp(97, 61, 24, [](int x, int y) {
-                                       return Bgra{static_cast<std::uint8_t>(x * 2), 9,
-                                                   static_cast<std::uint8_t>(y * 4), 255};
-                                     }));
+  const std::string path = WriteFile(
+      m_dir / "o.bmp", MakeBmp(97, 61, 24, [](int x, int y) {
+        return Bgra{static_cast<std::uint8_t>(x * 2), 9, static_cast<std::uint8_t>(y * 4), 255};
+      }));
   ASSERT_EQ(LoadSourceBmp(path, color, colorSize, alpha, alphaSize), BmpLoadResult::kLoaded);
   ASSERT_TRUE(IsOpaqueBmp32({color.data(), color.size()}));
   auto colorImage = raster::Image::FromBmp32(color.data(), color.size());
@@ -217,7 +218,8 @@ TEST_F(SaveTest, TypedNumbersNameTheFiles) {
   const struct {
     const char* typed;
     const char* file;
-  } cases[] = {{"7", "00032_00007.bmp"}, {"123456", "00032_123456.bmp"}, {"-3", "00032_-00003.bmp"}};
+  } cases[] = {
+      {"7", "00032_00007.bmp"}, {"123456", "00032_123456.bmp"}, {"-3", "00032_-00003.bmp"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     g_sourceImage = std::make_unique<raster::Image>(

@@ -78,7 +78,9 @@ class FakeDialogPort : public DialogPort {
     return answer;
   }
 
-  Point ToScreen(Point client) const { return {client.x + clientOrigin.x, client.y + clientOrigin.y}; }
+  Point ToScreen(Point client) const {
+    return {client.x + clientOrigin.x, client.y + clientOrigin.y};
+  }
 };
 
 }  // namespace visage::testing

@@ -155,9 +155,14 @@ TEST_F(SelectionTest, ContinueModeCountsTheNumberUp) {
     const char* typed;
     const char* counted;
   } cases[] = {
-      {"", "2"},      {"7", "8"},       {"0099", "100"},
-      {"-3", "-2"},   {"12ab", "13"},   {"abc", "1"},
-      {"2147483647", "2147483647"},     {"99999999999", "2147483647"},
+      {"", "2"},
+      {"7", "8"},
+      {"0099", "100"},
+      {"-3", "-2"},
+      {"12ab", "13"},
+      {"abc", "1"},
+      {"2147483647", "2147483647"},
+      {"99999999999", "2147483647"},
   };
   const std::string path = QuadrantSource();
   for (const auto& c : cases) {

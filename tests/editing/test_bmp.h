@@ -50,7 +50,8 @@ inline std::vector<std::uint8_t> MakeBmp(int width, int height, int bits,
 inline std::string WriteFile(const std::filesystem::path& path,
                              const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 

@@ -13,8 +13,10 @@ TEST_F(WorkflowTest, StartUpState) {
   EXPECT_EQ(port.cropView.width(), 480);
   EXPECT_EQ(port.cropView.height(), 480);
   EXPECT_TRUE(port.texts[IDC_KIND_CAPTION].empty());
-  const int sizes[5][5] = {{480, 480, 256, 256, 2}, {422, 600, 512, 1024, 1},
-                           {408, 240, 256, 128, 2}, {288, 246, 128, 128, 3},
+  const int sizes[5][5] = {{480, 480, 256, 256, 2},
+                           {422, 600, 512, 1024, 1},
+                           {408, 240, 256, 128, 2},
+                           {288, 246, 128, 128, 3},
                            {288, 288, 64, 64, 6}};
   for (int i = 0; i < 5; ++i) {
     const PortraitKind& k = g_kinds[i];

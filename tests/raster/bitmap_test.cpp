@@ -24,7 +24,8 @@ TEST(Bitmap, NewIsAllZeroWithContiguousRows) {
 }
 
 TEST(Bitmap, UnusableSizesGiveAnEmptyBitmap) {
-  for (const auto& [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 4}, {4, -3}, {INT_MAX, 2}, {1 << 29, 1 << 29}}) {
+  for (const auto& [w, h] :
+       {std::pair{0, 5}, {5, 0}, {-1, 4}, {4, -3}, {INT_MAX, 2}, {1 << 29, 1 << 29}}) {
     Bitmap bitmap(w, h);
     EXPECT_TRUE(bitmap.empty()) << w << "x" << h;
     EXPECT_EQ(bitmap.byteSize(), 0u);

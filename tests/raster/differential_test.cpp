@@ -27,7 +27,9 @@ struct Case {
 };
 
 Case RandomCase(std::mt19937& rng) {
-  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
   Case c{};
   c.sourceW = pick(1, 24);
   c.sourceH = pick(1, 24);
@@ -61,7 +63,8 @@ bool Close(std::uint32_t a, std::uint32_t b, int tolerance) {
   const int alphaB = Channel(b, 24);
   if (std::abs(alphaA - alphaB) > tolerance) return false;
   for (int shift : {0, 8, 16}) {
-    if (std::abs(Channel(a, shift) * alphaA - Channel(b, shift) * alphaB) > tolerance * 255) return false;
+    if (std::abs(Channel(a, shift) * alphaA - Channel(b, shift) * alphaB) > tolerance * 255)
+      return false;
   }
   return true;
 }
@@ -69,9 +72,12 @@ bool Close(std::uint32_t a, std::uint32_t b, int tolerance) {
 void RunCase(unsigned seed) {
   std::mt19937 rng(seed);
   const Case c = RandomCase(rng);
-  const auto noise = [&](int, int) { return static_cast<std::uint32_t>(rng()) | (rng() % 3 == 0 ? 0xFF000000u : 0u); };
+  const auto noise = [&](int, int) {
+    return static_cast<std::uint32_t>(rng()) | (rng() % 3 == 0 ? 0xFF000000u : 0u);
+  };
   const Bitmap pixels = MakeBitmap(c.sourceW, c.sourceH, noise);
-  const auto bmp = MakeBmp32(c.sourceW, c.sourceH, [&](int x, int y) { return PixelAt(pixels, x, y); });
+  const auto bmp =
+      MakeBmp32(c.sourceW, c.sourceH, [&](int x, int y) { return PixelAt(pixels, x, y); });
   const Image image = c.bmp ? Image::FromBmp32(bmp.data(), bmp.size()) : Image::FromBitmap(pixels);
   const Bitmap under = MakeBitmap(32, 24, noise);
 
@@ -81,10 +87,12 @@ void RunCase(unsigned seed) {
   if (c.real) {
     surface.DrawImage(image, c.x, c.y, c.w, c.h);
   } else {
-    surface.DrawImage(image, static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w), static_cast<int>(c.h));
+    surface.DrawImage(image, static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w),
+                      static_cast<int>(c.h));
   }
   Bitmap slow = under;
-  testing::ReferenceDraw({pixels.pixels(), c.sourceW, c.sourceH, c.bmp, c.bmp}, slow, c.x, c.y, c.w, c.h, c.mode);
+  testing::ReferenceDraw({pixels.pixels(), c.sourceW, c.sourceH, c.bmp, c.bmp}, slow, c.x, c.y, c.w,
+                         c.h, c.mode);
 
   for (int y = 0; y < 24; ++y) {
     for (int x = 0; x < 32; ++x) {

@@ -15,7 +15,8 @@ struct Plane {
   int height = 0;
   std::vector<Pixel> pixels;
   const Pixel& At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)];
+    return pixels[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width +
+                  std::clamp(x, 0, width - 1)];
   }
 };
 
@@ -73,7 +74,8 @@ std::vector<Tap> Taps(const Axis& a, int i, int size, int& low, int& high) {
   const double radius = (a.cubic ? 2 : 1) * scale;
   std::vector<Tap> taps;
   double sum = 0;
-  for (int k = static_cast<int>(std::ceil(centre - radius)); k <= std::floor(centre + radius); ++k) {
+  for (int k = static_cast<int>(std::ceil(centre - radius)); k <= std::floor(centre + radius);
+       ++k) {
     const double w = Kernel(a.cubic, (k - centre) / scale);
     taps.push_back({std::clamp(k, 0, size - 1), w});
     sum += w;
@@ -97,7 +99,8 @@ Pixel Sample(const Plane& plane, const Axis& ax, const Axis& ay, int i, int j) {
   const std::vector<Tap> ty = Taps(ay, j, plane.height, yl, yh);
   const auto column = [&](int x) {
     Pixel v{};
-    for (const Tap& t : ty) for (int c = 0; c < 4; ++c) v[c] += t.weight * plane.At(x, t.index)[c];
+    for (const Tap& t : ty)
+      for (int c = 0; c < 4; ++c) v[c] += t.weight * plane.At(x, t.index)[c];
     return ay.clamp ? Between(v, plane.At(x, yl), plane.At(x, yh)) : v;
   };
   Pixel v{};
@@ -115,7 +118,9 @@ void Over(Pixel p, bool opaque, std::uint8_t* out) {
   const double under = out[3] * (1 - p[3] / 255);
   const double alpha = p[3] + under;
   if (alpha <= 0) return;
-  for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::lround(std::min(255.0, (p[c] + out[c] * under / 255) * 255 / alpha)));
+  for (int c = 0; c < 3; ++c)
+    out[c] = static_cast<std::uint8_t>(
+        std::lround(std::min(255.0, (p[c] + out[c] * under / 255) * 255 / alpha)));
   out[3] = static_cast<std::uint8_t>(std::lround(alpha));
 }
 
@@ -144,12 +149,15 @@ void ReferenceDraw(const ReferenceSource& source, Bitmap& target, double x, doub
   for (int k = 0; k < level; ++k) plane = Halved(plane);
   const bool hq = mode != InterpolationMode::kDefault;
   const bool cubic = mode == InterpolationMode::kHighQuality;
-  const Axis ax{x, width, stepX / std::pow(2.0, level), cubic, hq, cubic && stepX / std::pow(2.0, level) < 1};
-  const Axis ay{y, height, stepY / std::pow(2.0, level), cubic, hq, cubic && stepY / std::pow(2.0, level) < 1};
+  const Axis ax{x,     width, stepX / std::pow(2.0, level),
+                cubic, hq,    cubic && stepX / std::pow(2.0, level) < 1};
+  const Axis ay{y,     height, stepY / std::pow(2.0, level),
+                cubic, hq,     cubic && stepY / std::pow(2.0, level) < 1};
   for (int j = 0; j < target.height(); ++j) {
     for (int i = 0; i < target.width(); ++i) {
       if (x <= i + 0.5 && i + 0.5 < x + width && y <= j + 0.5 && j + 0.5 < y + height) {
-        Over(Sample(plane, ax, ay, i, j), source.opaque, target.pixels() + target.stride() * j + 4 * i);
+        Over(Sample(plane, ax, ay, i, j), source.opaque,
+             target.pixels() + target.stride() * j + 4 * i);
       }
     }
   }

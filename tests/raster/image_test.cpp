@@ -41,7 +41,12 @@ TEST(ImageFromBmp32, AcceptsOnlyTheDecodersLayout) {
       {"one byte more", [](auto& b) { b.push_back(0); }, false},
       {"header only", [](auto& b) { b.resize(54); }, false},
       {"shorter than a header", [](auto& b) { b.resize(30); }, false},
-      {"huge sides", [](auto& b) { PutInt32(b, 18, 1 << 30); PutInt32(b, 22, -(1 << 30)); }, false},
+      {"huge sides",
+       [](auto& b) {
+         PutInt32(b, 18, 1 << 30);
+         PutInt32(b, 22, -(1 << 30));
+       },
+       false},
   };
   for (const BmpCase& c : cases) {
     auto bmp = MakeBmp32(5, 3, [](int, int) { return 0xFF102030u; });

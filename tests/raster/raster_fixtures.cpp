@@ -12,15 +12,14 @@ void PutInt32(std::uint8_t* p, std::int32_t value) {
   }
 }
 
-void PutPixel(std::uint8_t* p, std::uint32_t argb) {
-  PutInt32(p, static_cast<std::int32_t>(argb));
-}
+void PutPixel(std::uint8_t* p, std::uint32_t argb) { PutInt32(p, static_cast<std::int32_t>(argb)); }
 
 }  // namespace
 
 std::vector<std::uint8_t> MakeBmp32(int width, int height,
                                     const std::function<std::uint32_t(int, int)>& pixel) {
-  const std::size_t pixelBytes = std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t pixelBytes =
+      std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> bmp(54 + pixelBytes, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';

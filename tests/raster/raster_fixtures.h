@@ -19,6 +19,8 @@ Bitmap MakeBitmap(int width, int height, const std::function<std::uint32_t(int, 
 // The pixel at x, y as 0xAARRGGBB.
 std::uint32_t PixelAt(const Bitmap& bitmap, int x, int y);
 
-inline int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+inline int Channel(std::uint32_t argb, int shift) {
+  return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 }  // namespace visage::raster::testing

@@ -36,14 +36,16 @@ Bitmap DrawStep(const Image& image, const Step& s) {
 }
 
 bool SamePixels(const Bitmap& a, const Bitmap& b) {
-  return a.byteSize() == b.byteSize() && std::equal(a.pixels(), a.pixels() + a.byteSize(), b.pixels());
+  return a.byteSize() == b.byteSize() &&
+         std::equal(a.pixels(), a.pixels() + a.byteSize(), b.pixels());
 }
 
 // A session of drags, zooms, mode changes and frame changes drawn with one
 // image equals every step drawn with a fresh image.
 TEST(SurfaceCache, CachedDrawsEqualFreshDraws) {
   std::mt19937 noise(7);
-  const auto bmp = MakeBmp32(157, 119, [&](int, int) { return static_cast<std::uint32_t>(noise()); });
+  const auto bmp =
+      MakeBmp32(157, 119, [&](int, int) { return static_cast<std::uint32_t>(noise()); });
   const Image kept = Image::FromBmp32(bmp.data(), bmp.size());
   std::vector<Step> steps;
   std::mt19937 walk(11);
@@ -60,7 +62,7 @@ TEST(SurfaceCache, CachedDrawsEqualFreshDraws) {
         x += move(walk);
         y += move(walk);
       }
-      steps.push_back({mode, zoom, x, y, 42, 60});  // the next kind's frame
+      steps.push_back({mode, zoom, x, y, 42, 60});        // the next kind's frame
       steps.push_back({mode, zoom, x + 200, y, 48, 40});  // dragged out of view and back
       steps.push_back({mode, zoom, x, y, 48, 40});
     }
@@ -69,7 +71,8 @@ TEST(SurfaceCache, CachedDrawsEqualFreshDraws) {
     const Image fresh = Image::FromBmp32(bmp.data(), bmp.size());
     const Bitmap cached = DrawStep(kept, steps[i]);
     const Bitmap again = DrawStep(kept, steps[i]);
-    ASSERT_TRUE(SamePixels(cached, DrawStep(fresh, steps[i]))) << "step " << i << " zoom " << steps[i].zoom;
+    ASSERT_TRUE(SamePixels(cached, DrawStep(fresh, steps[i])))
+        << "step " << i << " zoom " << steps[i].zoom;
     ASSERT_TRUE(SamePixels(cached, again)) << "step " << i;
     ASSERT_LE(kept.cacheBytes(), bmp.size() - 54) << "step " << i;
   }
@@ -77,7 +80,8 @@ TEST(SurfaceCache, CachedDrawsEqualFreshDraws) {
 
 // Images too small to keep a whole frame's worth still draw the same pixels.
 TEST(SurfaceCache, TinyImagesDrawTheSameWithoutRoomToKeep) {
-  const auto bmp = MakeBmp32(3, 2, [](int x, int y) { return 0xFF000000u | (x * 80) << 8 | y * 200; });
+  const auto bmp =
+      MakeBmp32(3, 2, [](int x, int y) { return 0xFF000000u | (x * 80) << 8 | y * 200; });
   const Image kept = Image::FromBmp32(bmp.data(), bmp.size());
   for (float zoom : {7.0f, 0.5f, 20.0f}) {
     for (int x : {0, -5, 3}) {

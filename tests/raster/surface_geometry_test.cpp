@@ -20,14 +20,17 @@ using testing::PixelAt;
 
 constexpr std::uint32_t kFlat = 0xFF3C8AD2;    // the source's colour
 constexpr std::uint32_t kMarker = 0x80102030;  // what the surface held before
-constexpr InterpolationMode kModes[] = {InterpolationMode::kDefault, InterpolationMode::kHighQuality,
+constexpr InterpolationMode kModes[] = {InterpolationMode::kDefault,
+                                        InterpolationMode::kHighQuality,
                                         InterpolationMode::kHighQualityBilinear};
 
 struct Rect {
   int x, y, w, h;
 };
 
-bool Inside(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+bool Inside(const Rect& r, int x, int y) {
+  return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
 
 // Every pixel of `covered` holds `inside`, every other pixel `outside`.
 void ExpectCoverage(const Bitmap& bitmap, const Rect& covered, std::uint32_t inside,
@@ -48,12 +51,15 @@ void ExpectCoverage(const Bitmap& bitmap, const Rect& covered, std::uint32_t ins
 // negative and outside offsets and larger than the surface: the pixels of
 // the rectangle, and only they, become the flat colour, opaque.
 TEST(SurfaceGeometry, IntegerRectangleCoversExactlyItsPixels) {
-  const Rect rects[] = {{2, 3, 4, 2},   {-3, -2, 6, 5}, {7, 6, 10, 10}, {20, 1, 4, 4},
-                        {-9, 0, 9, 8},  {-2, -2, 14, 12}, {3, 3, 1, 1},  {0, 0, 11, 9},
+  const Rect rects[] = {{2, 3, 4, 2},    {-3, -2, 6, 5},
+                        {7, 6, 10, 10},  {20, 1, 4, 4},
+                        {-9, 0, 9, 8},   {-2, -2, 14, 12},
+                        {3, 3, 1, 1},    {0, 0, 11, 9},
                         {1, -40, 5, 45}, {-1000, -1000, 1003, 1002}};
   const std::pair<int, int> sources[] = {{7, 5}, {1, 1}, {13, 3}, {31, 17}};
   for (const auto& [sw, sh] : sources) {
-    const auto bmp = MakeBmp32(sw, sh, [](int, int) { return kFlat & 0x00FFFFFF; });  // alpha byte 0: ignored
+    const auto bmp =
+        MakeBmp32(sw, sh, [](int, int) { return kFlat & 0x00FFFFFF; });  // alpha byte 0: ignored
     const Image image = Image::FromBmp32(bmp.data(), bmp.size());
     const Bitmap frame = MakeBitmap(sw, sh, [](int, int) { return kFlat; });
     const Image framed = Image::FromBitmap(frame);
@@ -68,9 +74,10 @@ TEST(SurfaceGeometry, IntegerRectangleCoversExactlyItsPixels) {
             surface.DrawImage(*source, r.x, r.y, r.w, r.h);
             ExpectCoverage(target, r, kFlat, under,
                            std::to_string(sw) + "x" + std::to_string(sh) + " mode " +
-                               std::to_string(static_cast<int>(mode)) + " rect " + std::to_string(r.x) +
-                               "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
-                               std::to_string(r.h) + (source == &framed ? " bitmap" : " bmp"));
+                               std::to_string(static_cast<int>(mode)) + " rect " +
+                               std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                               std::to_string(r.w) + "x" + std::to_string(r.h) +
+                               (source == &framed ? " bitmap" : " bmp"));
           }
         }
       }
@@ -88,8 +95,8 @@ TEST(SurfaceGeometry, RealRectangleCoversPixelsWhoseCentresLieInside) {
       {1.5f, 2.25f, 3.0f, 2.5f, {1, 2, 3, 3}},
       {-0.5f, -0.6f, 2.0f, 2.0f, {0, 0, 1, 1}},
       {0.0f, 0.0f, 4.0f, 3.0f, {0, 0, 4, 3}},
-      {2.4f, 1.0f, 0.2f, 1.0f, {2, 1, 1, 1}},   // a sliver over one centre
-      {2.6f, 1.0f, 0.2f, 1.0f, {0, 0, 0, 0}},   // a sliver between centres
+      {2.4f, 1.0f, 0.2f, 1.0f, {2, 1, 1, 1}},  // a sliver over one centre
+      {2.6f, 1.0f, 0.2f, 1.0f, {0, 0, 0, 0}},  // a sliver between centres
       {8.7f, 6.9f, 100.0f, 100.0f, {9, 7, 1, 1}},
   };
   const auto bmp = MakeBmp32(5, 3, [](int, int) { return kFlat; });
@@ -151,7 +158,8 @@ TEST(SurfaceGeometry, LargestIntegerRectanglesClipWithoutOverflow) {
 // byte, a bitmap with its own alpha over a transparent surface.
 TEST(SurfaceGeometry, UnscaledDrawCopiesPixelsAtTheirOffset) {
   const auto pattern = [](int x, int y) {
-    return static_cast<std::uint32_t>(((x * 37 + y * 11) & 0xFF) << 24 | (x * 50) << 16 | (y * 60) << 8 | (x ^ y));
+    return static_cast<std::uint32_t>(((x * 37 + y * 11) & 0xFF) << 24 | (x * 50) << 16 |
+                                      (y * 60) << 8 | (x ^ y));
   };
   const auto bmp = MakeBmp32(4, 3, pattern);
   const Image image = Image::FromBmp32(bmp.data(), bmp.size());

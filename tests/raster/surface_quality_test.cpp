@@ -18,18 +18,20 @@ using testing::MakeBitmap;
 using testing::MakeBmp32;
 using testing::PixelAt;
 
-constexpr InterpolationMode kModes[] = {InterpolationMode::kDefault, InterpolationMode::kHighQuality,
+constexpr InterpolationMode kModes[] = {InterpolationMode::kDefault,
+                                        InterpolationMode::kHighQuality,
                                         InterpolationMode::kHighQualityBilinear};
 constexpr InterpolationMode kHighModes[] = {InterpolationMode::kHighQuality,
                                             InterpolationMode::kHighQualityBilinear};
 
 std::string ModeName(InterpolationMode mode) {
-  return mode == InterpolationMode::kDefault ? "default"
+  return mode == InterpolationMode::kDefault       ? "default"
          : mode == InterpolationMode::kHighQuality ? "high quality"
                                                    : "high-quality bilinear";
 }
 
-Bitmap Draw(const Image& image, InterpolationMode mode, int w, int h, std::uint32_t under = 0xFF000000) {
+Bitmap Draw(const Image& image, InterpolationMode mode, int w, int h,
+            std::uint32_t under = 0xFF000000) {
   Bitmap target(w, h);
   Surface surface(target);
   surface.Clear(under);
@@ -47,7 +49,8 @@ TEST(SurfaceQuality, FlatColourStaysFlatInEveryMode) {
   const Image image = Image::FromBmp32(bmp.data(), bmp.size());
   const Bitmap frame = MakeBitmap(61, 47, [](int, int) { return kColour; });
   const Image framed = Image::FromBitmap(frame);
-  const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {30, 20}, {151, 102}, {299, 205}, {640, 9}, {455, 307}};
+  const std::pair<int, int> sizes[] = {{1, 1},     {5, 3},   {30, 20},  {151, 102},
+                                       {299, 205}, {640, 9}, {455, 307}};
   for (InterpolationMode mode : kModes) {
     for (const auto& [w, h] : sizes) {
       for (const Image* source : {&image, &framed}) {
@@ -84,13 +87,16 @@ int WorstDistanceFromGrey(const Bitmap& out) {
 // the edge pixels, where the repeated border breaks the pattern, stray most.
 TEST(SurfaceQuality, HighQualityReductionAveragesAOnePixelCheckerboard) {
   const Bitmap board = Checkerboard(288, 246);
-  const std::vector<std::uint8_t> bmp = MakeBmp32(288, 246, [&](int x, int y) { return PixelAt(board, x, y); });
+  const std::vector<std::uint8_t> bmp =
+      MakeBmp32(288, 246, [&](int x, int y) { return PixelAt(board, x, y); });
   const Image image = Image::FromBmp32(bmp.data(), bmp.size());
   const Image framed = Image::FromBitmap(board);
   for (InterpolationMode mode : kHighModes) {
     for (const auto& [w, h] : {std::pair{48, 41}, {47, 40}, {100, 85}}) {
-      EXPECT_LE(WorstDistanceFromGrey(Draw(image, mode, w, h)), 4) << ModeName(mode) << " bmp " << w;
-      EXPECT_LE(WorstDistanceFromGrey(Draw(framed, mode, w, h)), 4) << ModeName(mode) << " bitmap " << w;
+      EXPECT_LE(WorstDistanceFromGrey(Draw(image, mode, w, h)), 4)
+          << ModeName(mode) << " bmp " << w;
+      EXPECT_LE(WorstDistanceFromGrey(Draw(framed, mode, w, h)), 4)
+          << ModeName(mode) << " bitmap " << w;
     }
   }
 }
@@ -109,7 +115,8 @@ TEST(SurfaceQuality, HighQualityEnlargedStepIsSmoothAndMonotone) {
   constexpr int kLow = 40;
   constexpr int kHigh = 220;
   const auto grey = [](int v) { return 0xFF000000u | v * 0x010101u; };
-  const auto bmp = MakeBmp32(8, 6, [&](int x, int y) { return grey(x + y / 3 >= 4 ? kHigh : kLow); });
+  const auto bmp =
+      MakeBmp32(8, 6, [&](int x, int y) { return grey(x + y / 3 >= 4 ? kHigh : kLow); });
   const Image image = Image::FromBmp32(bmp.data(), bmp.size());
   const Bitmap out = Draw(image, InterpolationMode::kHighQuality, 64, 48);
   for (int y = 0; y < 48; ++y) {
@@ -127,7 +134,8 @@ TEST(SurfaceQuality, HighQualityEnlargedStepIsSmoothAndMonotone) {
   }
   for (int x = 0; x < 64; ++x) {  // down a column the edge moves left: values only rise
     for (int y = 1; y < 48; ++y) {
-      ASSERT_GE(Channel(PixelAt(out, x, y), 8), Channel(PixelAt(out, x, y - 1), 8)) << x << "," << y;
+      ASSERT_GE(Channel(PixelAt(out, x, y), 8), Channel(PixelAt(out, x, y - 1), 8))
+          << x << "," << y;
     }
   }
 }
@@ -146,7 +154,8 @@ TEST(SurfaceQuality, TransparentPixelsLendNoColour) {
       for (int y = 0; y < out.height(); ++y) {
         for (int x = 0; x < out.width(); ++x) {
           const std::uint32_t p = PixelAt(out, x, y);
-          const std::string where = ModeName(mode) + " /" + std::to_string(divisor) + " at " + std::to_string(x);
+          const std::string where =
+              ModeName(mode) + " /" + std::to_string(divisor) + " at " + std::to_string(x);
           ASSERT_EQ(p >> 24, 0xFFu) << where;
           ASSERT_EQ(Channel(p, 0), 0) << where;  // no blue, no green: nothing of the white
           ASSERT_EQ(Channel(p, 8), 0) << where;
