@@ -6,6 +6,7 @@
 
 #include "editing/crop_geometry.h"
 #include "imaging/portrait_writer.h"
+#include "imaging/temporary_files.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
 #include "raster/surface.h"
@@ -165,6 +166,7 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     std::string problem = MaskProblem(kinds[i], masks, i);
     if (!problem.empty()) return Failure{{}, std::move(problem)};
   }
+  RemoveStaleTemporaries(folder);
   thread_local raster::Bitmap canvas;
   for (int i = 0; i < kKindCount; ++i) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);

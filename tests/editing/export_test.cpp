@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -209,6 +212,25 @@ TEST_F(ExportTest, UsesTheKindsAndMasksItIsGiven) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->reason.find("132"), std::string::npos) << failure->reason;
   EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / PortraitFileName(32, 2)));
+}
+
+// Only our own pattern, and only of a process that no longer runs, is removed.
+TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadName = ".visage-" + std::to_string(dead) + "-7.tmp";
+  const std::string liveName = ".visage-" + std::to_string(::getppid()) + "-7.tmp";
+  const std::vector<std::string> kept = {liveName, ".visage-" + std::to_string(dead) + "-7.tmp.bak",
+                                         ".visage-" + std::to_string(dead) + "-x.tmp", "notes.tmp"};
+  for (const std::string& name : kept) WriteFile(m_dir / "out" / name, {1});
+  WriteFile(m_dir / "out" / deadName, {1});
+  ASSERT_FALSE(Export({}));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / deadName));
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "out" / name)) << name;
+  }
 }
 
 TEST(PortraitFileNameTest, FiveDigitsAtLeastAndASign) {
