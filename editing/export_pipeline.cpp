@@ -1,5 +1,6 @@
 #include "editing/export_pipeline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <system_error>
@@ -122,7 +123,11 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   std::filesystem::path step;
   for (const auto& part : folder) {
     step /= part;
-    if (std::filesystem::is_directory(step, error)) continue;
+    const auto status = std::filesystem::status(step, error);
+    if (std::filesystem::is_directory(status)) continue;
+    if (std::filesystem::exists(status)) {
+      return Failure{step.string(), std::generic_category().message(ENOTDIR)};
+    }
     if (!std::filesystem::create_directory(step, error) && error) {
       return Failure{step.string(), error.message()};
     }
