@@ -316,5 +316,26 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   EXPECT_EQ(files, 5u) << "no temporary file left behind";
 }
 
+// Declining to abandon after a failed save leaves the portrait and every
+// button as they were, so the same placements still save.
+TEST_F(SaveTest, FailedSaveThenContinueAndCancelStillSaves) {
+  std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  ASSERT_EQ(Buttons(), "0011");
+  const int fileDialogs = port.fileDialogs;
+  port.okCancelAnswers.push_back(false);
+  OnContinue(port);
+  EXPECT_EQ(port.questions.size(), 1u);
+  EXPECT_EQ(port.fileDialogs, fileDialogs);
+  EXPECT_EQ(Buttons(), "0011");
+  EXPECT_EQ(g_editing, 1);
+
+  std::filesystem::remove(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  EXPECT_EQ(g_editing, 0);
+  EXPECT_TRUE(Written("00035_00001.bmp"));
+  EXPECT_TRUE(Written("00036_00001.bmp"));
+}
+
 }  // namespace
 }  // namespace visage::testing
