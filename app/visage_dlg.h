@@ -15,7 +15,8 @@ namespace visage {
 
 class CropViewWidget;
 
-// The open-file dialog for a source picture: two filters, "*.bmp" first.
+// The open-file dialog for a source picture: two filters, the pictures (BMP,
+// PNG, JPEG) first.
 void SetUpSourceFileDialog(QFileDialog& dialog);
 
 // The main dialog: builds its controls from the template, forwards clicks,

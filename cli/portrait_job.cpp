@@ -7,6 +7,7 @@
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
@@ -22,17 +23,13 @@ void PrepareExport() {
 }
 
 std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
-  const BmpCheckResult check = CheckBmpFile(job.source);
-  if (check == BmpCheckResult::kRefusedSilently) return "无法打开文件 " + job.source.string();
-  if (const auto message = CheckMessage(check)) return std::string(OneLine(message->text));
-
-  ByteBuffer colorBmp, alphaBmp;
-  std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(job.source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) return std::string(OneLine(message->text));
-
+  SourcePicture picture;
+  if (std::string refusal = LoadSourcePicture(job.source, picture); !refusal.empty())
+    return refusal;
+  const ByteBuffer& colorBmp = picture.colorBmp;
   raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
-  raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
+  raster::Image alphaImage =
+      raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size());
   EnsureOutputFolder(folder);
   const bool opaque = IsOpaqueBmp32({colorBmp.data(), colorBmp.size()});
   const auto failure =
