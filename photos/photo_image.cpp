@@ -59,9 +59,12 @@ void PhotoImage::Finish(bool keepAlpha, ByteBuffer& colorBmp, std::int32_t& colo
   std::uint8_t* color = Pixels(m_color);
   std::uint8_t* alpha = Pixels(m_alpha);
   if (keepAlpha) {
-    for (std::size_t i = 0; i < pixels; ++i) std::memset(alpha + 4 * i, color[4 * i + 3], 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint32_t gray = color[4 * i + 3] * 0x01010101u;  // four equal bytes
+      std::memcpy(alpha + 4 * i, &gray, 4);
+    }
   } else {
-    for (std::size_t i = 0; i < pixels; ++i) color[4 * i + 3] = 255;
+    // The decoders already give every pixel of an opaque picture alpha 255.
     std::memset(alpha, 255, 4 * pixels);
   }
   colorBmpSize = static_cast<std::int32_t>(m_size);

@@ -27,8 +27,8 @@ class PhotoImage {
   void PlaceRow(std::uint32_t row, const std::uint8_t* bgra);
 
   // Hands both images over, once every stored row is in. With `keepAlpha` the
-  // alpha image is made from the pixels' alpha; otherwise every pixel is
-  // opaque and the alpha image white.
+  // alpha image is made from the pixels' alpha; otherwise the pixels must all
+  // have alpha 255 and the alpha image is white.
   void Finish(bool keepAlpha, ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize);
 
