@@ -56,6 +56,13 @@ Bytes EncodePng(const PngSpec& spec, const Bytes& rows) {
     png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
                  nullptr);
   }
+  if (!spec.transparentColor.empty()) {
+    png_color_16 key{};
+    const auto& c = spec.transparentColor;
+    key.gray = c[0];
+    if (c.size() == 3) key = {0, c[0], c[1], c[2], 0};
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
   png_write_info(png, info);
   const std::size_t rowBytes = PngRowBytes(spec);
   std::vector<png_bytep> pointers(static_cast<std::size_t>(spec.height));

@@ -16,8 +16,9 @@ struct PngSpec {
   int colorType = 6;  // PNG_COLOR_TYPE_RGB_ALPHA
   int bitDepth = 8;
   bool interlaced = false;
-  Bytes palette;       // R, G, B for each entry (palette pictures)
-  Bytes transparency;  // tRNS: alpha per palette entry
+  Bytes palette;                                // R, G, B for each entry (palette pictures)
+  Bytes transparency;                           // tRNS: alpha per palette entry
+  std::vector<std::uint16_t> transparentColor;  // tRNS: the one transparent gray or R, G, B
   int compression = 6;
 };
 Bytes EncodePng(const PngSpec& spec, const Bytes& rows);

@@ -116,20 +116,34 @@ TEST(PngDecode, PaletteWithTransparency) {
   EXPECT_EQ(d.At(2, 0), (Pixel{0, 0, 255, 0}));
 }
 
-// 16-bit samples k * 257 come out as k; the low byte alone would be k too,
-// so the high bytes are chosen to differ from the low ones.
+// A tRNS colour key makes exactly the pixels of that colour transparent.
+TEST(PngDecode, ColourKeyBecomesAlpha) {
+  const Decoded rgb =
+      Decode(EncodePng({.width = 2, .height = 1, .colorType = 2, .transparentColor = {10, 20, 30}},
+                       {10, 20, 30, 10, 20, 31}));
+  ExpectWellFormed(rgb, 2, 1);
+  EXPECT_EQ(rgb.At(0, 0).a, 0);
+  EXPECT_EQ(rgb.At(1, 0), (Pixel{31, 20, 10, 255}));
+  const Decoded gray = Decode(
+      EncodePng({.width = 2, .height = 1, .colorType = 0, .transparentColor = {77}}, {77, 78}));
+  ExpectWellFormed(gray, 2, 1);
+  EXPECT_EQ(gray.At(0, 0).a, 0);
+  EXPECT_EQ(gray.At(1, 0), (Pixel{78, 78, 78, 255}));
+}
+
+// 16-bit samples are rounded to the nearest of 255 steps, not cut to their
+// high byte: 0x10D8 is 16.8 steps, its high byte 16.
 TEST(PngDecode, SixteenBitScaledToEight) {
   const auto sample = [](unsigned v) { return Bytes{std::uint8_t(v >> 8), std::uint8_t(v)}; };
   Bytes rows;
-  for (unsigned v : {0x1000u, 0x8000u, 0xFFFFu, 0x4000u}) {
+  for (unsigned v : {0x10D8u, 0x8000u, 0xFFFFu, 0x4000u}) {
     const Bytes s = sample(v);
     rows.insert(rows.end(), s.begin(), s.end());
   }
   const Decoded d =
       Decode(EncodePng({.width = 1, .height = 1, .colorType = 6, .bitDepth = 16}, rows));
   ExpectWellFormed(d, 1, 1);
-  // Rounded to the nearest of 255 steps: 0x1000 -> 16, 0x8000 -> 128, 0x4000 -> 64.
-  EXPECT_EQ(d.At(0, 0), (Pixel{255, 128, 16, 64}));
+  EXPECT_EQ(d.At(0, 0), (Pixel{255, 128, 17, 64}));
 }
 
 TEST(PngDecode, InterlacedEqualsProgressiveRows) {
