@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "imaging/byte_buffer.h"
+#include "imaging/failure.h"
 #include "photos/source_photo.h"
 
 namespace visage {
@@ -17,13 +19,17 @@ struct SourcePicture {
   std::int32_t alphaBmpSize = 0;
 };
 
-// The message a refused PNG or JPEG shows, naming the file and the reason.
+// Why a PNG or JPEG was refused, without the file's name: the kind of refusal
+// and, in brackets, the decoder's reason.
+std::string PhotoRefusalText(const PhotoOutcome& outcome);
+
+// The message a refused PNG or JPEG shows in the window, naming the file.
 std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem::path& path);
 
 // Loads any source the tool takes: PNG and JPEG (told by their content, or by
 // their name when the content is no BMP either) through the photo decoder,
-// everything else through the BMP check and decoder with their messages.
-// Returns an empty string on success, else the reason in one line.
-std::string LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture);
+// everything else through the BMP check and decoder with their messages on
+// one line. Nothing on success, else the file and the reason.
+std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture);
 
 }  // namespace visage

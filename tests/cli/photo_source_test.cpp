@@ -91,11 +91,11 @@ TEST_F(PhotoSourceTest, JpegExportsAndBatchTakesBoth) {
 TEST_F(PhotoSourceTest, RefusedPhotoNamesTheFileAndTheReason) {
   const std::string path = WriteFile(m_dir / "huge.png", [] {
     Bytes file = EncodePng({.width = 1, .height = 1, .colorType = 0}, {0});
-    file[16] = 0x40;  // width 0x40000001: too large, and the CRC no longer matches
+    file[16] = 0x7F, file[17] = file[18] = file[19] = 0xFF;  // too wide; the CRC no longer matches
     return file;
   }());
   EXPECT_EQ(Run({"export", path, "--out", (m_dir / "o").string()}), cli::kExitFailed);
-  EXPECT_NE(m_err.find("图片太大：" + path), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find(path + ": 图片太大（2147483647×1"), std::string::npos) << m_err;
   EXPECT_FALSE(fs::exists(m_dir / "o" / "00032_00001.bmp"));
 }
 
