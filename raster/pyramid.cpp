@@ -93,7 +93,6 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
     if (!plane.memory.Reserve(size, limit > used ? limit - used : 0)) {
       return false;
     }
-    plane.memory.MarkWritten();
     Halve(from, plane.memory.data(), plane.width, plane.height);
     m_levels.push_back(std::move(plane));
   }
