@@ -1,11 +1,12 @@
 #include "raster/resampler.h"
 
-#include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "raster/parallel_stripes.h"
 
 namespace visage::raster {
 namespace {
@@ -186,6 +187,7 @@ void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t
 }
 
 constexpr int kParallelPixels = 16384;
+constexpr int kStripes = 8;  // a few per core, so a core held up elsewhere delays little
 
 }  // namespace
 
@@ -201,13 +203,13 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
     ResampleRows(job, y0, y1, out, outStride);
     return;
   }
-  cv::parallel_for_(
-      cv::Range(y0, y1),
-      [&](const cv::Range& range) {
-        ResampleRows(job, range.start, range.end,
-                     out + outStride * static_cast<std::size_t>(range.start - y0), outStride);
-      },
-      8);
+  const int stripes = std::min(kStripes, height);
+  RunStripes(stripes, [&](int stripe) {
+    const int begin = y0 + static_cast<int>(static_cast<long long>(height) * stripe / stripes);
+    const int end = y0 + static_cast<int>(static_cast<long long>(height) * (stripe + 1) / stripes);
+    ResampleRows(job, begin, end, out + outStride * static_cast<std::size_t>(begin - y0),
+                 outStride);
+  });
 }
 
 }  // namespace visage::raster

@@ -1,8 +1,7 @@
 #include "raster/surface.h"
 
 #include <algorithm>
-
-#include <opencv2/core.hpp>
+#include <bit>
 
 #include "raster/bitmap.h"
 #include "raster/draw_geometry.h"
@@ -18,26 +17,17 @@ void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) 
   const long long bottom =
       std::min<long long>(static_cast<long long>(y) + height, m_target.height());
   if (left >= right || top >= bottom) return;
-  try {
-    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
-    pixels(cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                    static_cast<int>(bottom - top)))
-        .setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
-  } catch (...) {
-    // A failed step leaves the bitmap as it was; there is nothing to report.
+  // Blue, green, red, alpha in memory is the colour's own byte order here.
+  static_assert(std::endian::native == std::endian::little);
+  for (long long row = top; row < bottom; ++row) {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(
+        m_target.pixels() + m_target.stride() * static_cast<std::size_t>(row));
+    std::fill(pixels + left, pixels + right, argb);
   }
 }
 
 void Surface::Clear(std::uint32_t argb) {
-  if (m_target.empty()) {
-    return;
-  }
-  try {
-    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
-    pixels.setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
-  } catch (...) {
-    // A failed step leaves the bitmap as it was; there is nothing to report.
-  }
+  FillRect(argb, 0, 0, m_target.width(), m_target.height());
 }
 
 void Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
