@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "raster/bitmap.h"
 #include "raster/draw_geometry.h"
@@ -19,11 +20,15 @@ void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) 
   if (left >= right || top >= bottom) return;
   // Blue, green, red, alpha in memory is the colour's own byte order here.
   static_assert(std::endian::native == std::endian::little);
-  for (long long row = top; row < bottom; ++row) {
-    auto* pixels = reinterpret_cast<std::uint32_t*>(
-        m_target.pixels() + m_target.stride() * static_cast<std::size_t>(row));
-    std::fill(pixels + left, pixels + right, argb);
-  }
+  const auto rowAt = [&](long long row) {
+    return m_target.pixels() + m_target.stride() * static_cast<std::size_t>(row) +
+           static_cast<std::size_t>(left) * 4;
+  };
+  auto* first = reinterpret_cast<std::uint32_t*>(rowAt(top));
+  std::fill(first, first + (right - left), argb);
+  // Copying the first row runs at memory speed; a fill of 4-byte values does not.
+  const auto bytes = static_cast<std::size_t>(right - left) * 4;
+  for (long long row = top + 1; row < bottom; ++row) std::memcpy(rowAt(row), first, bytes);
 }
 
 void Surface::Clear(std::uint32_t argb) {
