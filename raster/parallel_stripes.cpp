@@ -3,9 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace visage::raster {
@@ -50,12 +52,21 @@ class WorkerPool {
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [&] { return m_reported == m_threads.size(); });
     m_task = nullptr;
+    if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
     return true;
   }
 
  private:
+  // A stripe that throws (out of memory) ends the task: the stripes not yet
+  // taken are skipped and the caller gets the exception.
   void TakeStripes(const std::function<void(int)>& stripe, int count) {
-    for (int i = m_next++; i < count; i = m_next++) stripe(i);
+    try {
+      for (int i = m_next++; i < count; i = m_next++) stripe(i);
+    } catch (...) {
+      m_next = count;
+      std::lock_guard lock(m_mutex);
+      if (!m_failure) m_failure = std::current_exception();
+    }
   }
 
   void Work() {
@@ -83,6 +94,7 @@ class WorkerPool {
   int m_count = 0;
   std::atomic<int> m_next{0};
   std::size_t m_reported = 0;
+  std::exception_ptr m_failure;
   std::uint64_t m_generation = 0;
   bool m_stopping = false;
   std::vector<std::thread> m_threads;

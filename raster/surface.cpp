@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "raster/bitmap.h"
 #include "raster/draw_geometry.h"
@@ -10,14 +11,28 @@
 #include "raster/scaled_draw.h"
 
 namespace visage::raster {
+namespace {
 
-void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) {
+// Runs one drawing step; false when it ran out of memory.
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) {
   const long long left = std::max<long long>(x, 0);
   const long long top = std::max<long long>(y, 0);
   const long long right = std::min<long long>(static_cast<long long>(x) + width, m_target.width());
   const long long bottom =
       std::min<long long>(static_cast<long long>(y) + height, m_target.height());
-  if (left >= right || top >= bottom) return;
+  if (left >= right || top >= bottom) return true;
   // Blue, green, red, alpha in memory is the colour's own byte order here.
   static_assert(std::endian::native == std::endian::little);
   const auto rowAt = [&](long long row) {
@@ -29,36 +44,33 @@ void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) 
   // Copying the first row runs at memory speed; a fill of 4-byte values does not.
   const auto bytes = static_cast<std::size_t>(right - left) * 4;
   for (long long row = top + 1; row < bottom; ++row) std::memcpy(rowAt(row), first, bytes);
+  return true;
 }
 
-void Surface::Clear(std::uint32_t argb) {
-  FillRect(argb, 0, 0, m_target.width(), m_target.height());
+bool Surface::Clear(std::uint32_t argb) {
+  return FillRect(argb, 0, 0, m_target.width(), m_target.height());
 }
 
-void Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
-  DrawPlaced(image, x, y, width, height);
+bool Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
+  return DrawPlaced(image, x, y, width, height);
 }
 
-void Surface::DrawImage(const Image& image, float x, float y, float width, float height) {
-  DrawPlaced(image, x, y, width, height);
+bool Surface::DrawImage(const Image& image, float x, float y, float width, float height) {
+  return DrawPlaced(image, x, y, width, height);
 }
 
-void Surface::DrawImageUnscaled(const Image& image, int x, int y) {
-  DrawPlaced(image, x, y, image.width(), image.height());
+bool Surface::DrawImageUnscaled(const Image& image, int x, int y) {
+  return DrawPlaced(image, x, y, image.width(), image.height());
 }
 
-void Surface::DrawPlaced(const Image& image, double x, double y, double width, double height) {
+bool Surface::DrawPlaced(const Image& image, double x, double y, double width, double height) {
   AxisPlacement placeX;
   AxisPlacement placeY;
   if (image.empty() || m_target.empty() || !PlaceAxis(x, width, placeX) ||
       !PlaceAxis(y, height, placeY)) {
-    return;
+    return true;  // nothing to draw
   }
-  try {
-    DrawScaled(image, m_target, placeX, placeY, m_interpolation);
-  } catch (...) {
-    // Out of memory inside the drawing: the bitmap keeps what was drawn so far.
-  }
+  return Guarded([&] { DrawScaled(image, m_target, placeX, placeY, m_interpolation); });
 }
 
 }  // namespace visage::raster
