@@ -33,13 +33,16 @@ struct Quad {
   v_float32x4 p0, p1, p2, p3;
 };
 
+// Colour times alpha / 255, alpha kept; the factors come from the pixel's own
+// alpha lane, so no value leaves the vector registers.
 template <bool kStraight>
-[[gnu::always_inline]] inline v_float32x4 Premultiplied(v_float32x4 v, const std::uint8_t* pixel) {
+[[gnu::always_inline]] inline v_float32x4 Premultiplied(v_float32x4 v) {
   if (!kStraight) {
     return v;
   }
-  const float a = static_cast<float>(pixel[3]) * (1.0f / 255.0f);
-  return v * v_float32x4(a, a, a, 1.0f);
+  const v_float32x4 alphaLane = v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f);
+  const v_float32x4 a = cv::v_broadcast_element<3>(v) * cv::v_setall_f32(1.0f / 255.0f);
+  return v * cv::v_select(alphaLane, cv::v_setall_f32(1.0f), a);
 }
 
 // Four pixels from `p` as floats, premultiplied when `kStraight`; `n` < 4
@@ -61,8 +64,8 @@ template <bool kStraight>
   cv::v_expand(low, w0, w1);
   cv::v_expand(high, w2, w3);
   const auto f = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
-  return {Premultiplied<kStraight>(f(w0), p), Premultiplied<kStraight>(f(w1), p + 4),
-          Premultiplied<kStraight>(f(w2), p + 8), Premultiplied<kStraight>(f(w3), p + 12)};
+  return {Premultiplied<kStraight>(f(w0)), Premultiplied<kStraight>(f(w1)),
+          Premultiplied<kStraight>(f(w2)), Premultiplied<kStraight>(f(w3))};
 }
 
 [[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
