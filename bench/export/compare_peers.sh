@@ -8,10 +8,14 @@
 # core and on all cores.
 #
 #   bench/export/compare_peers.sh [BUILD_DIR] [RUNS]
+#
+# PEERS="magick" leaves libvips out (its command line starts forty processes a
+# portrait and takes long on big sources).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
+peers=${PEERS:-magick vips}
 "$root/tools/install-deps" imagemagick libvips-tools
 cmake --build "$build" --target visage-cli bench_make_source bench_dump_masks >/dev/null
 
@@ -123,20 +127,21 @@ for size in "600 800" "2000 3000" "6000 4000"; do
     plan_placements
     declare -A times=()
     for ((r = 0; r < runs; r++)); do
-      for tool in visage magick vips startup; do
+      for tool in visage $peers startup; do
         times[$tool]+="$(time_runs "$tool" "$src") "
       done
     done
     for ((r = 0; r < runs; r++)); do times[alone]+="$(time_runs visage "$src") "; done
-    for tool in visage magick vips; do
+    for tool in visage $peers; do
       n=$(count_outputs "$work/out_$tool")
       [ "$n" -eq 5 ] || { echo "$tool made $n of 5 portrait files for $src" >&2; exit 1; }
     done
     declare -A med=()
     for tool in visage alone startup magick vips; do
-      med[$tool]=$(printf '%s\n' ${times[$tool]} | median)
+      med[$tool]=-
+      [ -n "${times[$tool]:-}" ] && med[$tool]=$(printf '%s\n' ${times[$tool]} | median)
     done
-    ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a/b}'; }
+    ratio() { [ "$1" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a/b}'; }
     printf '%-10s %-4s %10s %10s %10s %10s %10s %9s %9s %9s\n' "${W}x${H}" "$bits" "${med[visage]}" \
       "${med[alone]}" "${med[startup]}" "${med[magick]}" "${med[vips]}" \
       "$(ratio "${med[magick]}" "${med[visage]}")" "$(ratio "${med[vips]}" "${med[visage]}")" \
