@@ -67,7 +67,10 @@ built-in mask and written as a 32-bit BMP.
 .
 The package holds the window, visage, and the command line, visage-cli,
 which makes the same files without a display, one portrait or a batch.")
-set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips its own programs (symbols, comments and notes),
+# after the install into the staging folder and before dpkg-shlibdeps.
+set(CPACK_VISAGE_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackagedPrograms.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VISAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
