@@ -70,6 +70,9 @@ for program in visage visage-cli; do
 done
 zcat "$root/usr/share/doc/visage/changelog.gz" | head -1 | grep -qF "visage ($version)" ||
   fail "the changelog's newest entry is not version $version"
+# The metainfo, the desktop entry it launches and the icon, as installed.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/validate-tree.log" 2>&1 ||
+  fail "appstreamcli validate-tree refused the unpacked files: $(cat "$scratch/validate-tree.log")"
 grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
   fail "the metainfo has no release $version"
 
