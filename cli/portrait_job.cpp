@@ -7,7 +7,7 @@
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
-#include "imaging/file_io.h"
+#include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
@@ -20,31 +20,13 @@ const KindMasks& BuiltInMasks() {
   return masks;
 }
 
-// Why the source cannot be used; nothing when it decoded into the buffers.
-std::optional<Failure> LoadSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                                  ByteBuffer& alphaBmp) {
-  const BmpCheckResult check = CheckBmpFile(source);
-  if (check == BmpCheckResult::kRefusedSilently) {
-    std::string reason = source.empty() ? "no file name given" : ReadRefusalReason(source);
-    if (reason.empty()) reason = "cannot be read";
-    return Failure{source.string(), std::move(reason)};
-  }
-  if (const auto message = CheckMessage(check)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
-  ByteBuffer colorBmp, alphaBmp;
-  if (auto failure = LoadSource(job.source, colorBmp, alphaBmp)) return failure;
+  SourcePicture picture;
+  if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
+  const ByteBuffer& colorBmp = picture.colorBmp;
+  const ByteBuffer& alphaBmp = picture.alphaBmp;
   if (auto failure = EnsureOutputFolder(folder)) return failure;
   const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
   const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
@@ -83,14 +65,14 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
       !ParseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), y))
     return false;
   const std::string scaleText = text.substr(secondComma + 1);
-  // A plain decimal: digits with at most one point, optionally an exponent;
+  // A plain decimal: digits with at most one point, no exponent;
   // from_chars takes no sign of "+", no blanks and no hex.
   if (scaleText.empty() ||
       !(std::isdigit(static_cast<unsigned char>(scaleText[0])) || scaleText[0] == '.'))
     return false;
   float scale = 0.0f;
   const char* end = scaleText.data() + scaleText.size();
-  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::fixed);
   if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
   return true;
