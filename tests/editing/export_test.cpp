@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "editing/crop_geometry.h"
 #include "editing/export_pipeline.h"
 #include "editing_fixture.h"
 #include "imaging/source_bmp.h"
@@ -314,6 +315,46 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
     ++files;
   EXPECT_EQ(files, 5u) << "no temporary file left behind";
+}
+
+// Each kind placed differently through the handlers: every file equals the
+// export of the placements the test worked out itself, kind by kind.
+TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  Select(WriteFile(m_dir / "q.bmp", MakeBmp(kSide, kSide / 2 + 7, 32, QuadrantPixel)));
+  Placements wanted{};
+  int x = 0, y = 0;
+  float scale = 1.0f;
+  for (int i = 0; i < kKindCount; ++i) {
+    const int dx = 13 * i - 20, dy = 31 - 9 * i;  // a different move on each axis
+    OnLButtonDown(port, MK_LBUTTON, Inside(100, 100));
+    OnMouseMove(port, MK_LBUTTON, Inside(100 + dx, 100 + dy));
+    OnLButtonUp(port, 0, Inside(100 + dx, 100 + dy));
+    x += dx;
+    y += dy;
+    for (int notch = 0; notch < i + 1; ++notch) {
+      OnMouseWheel(port, 0, 120, port.ToScreen(Inside(50, 50)));
+      scale = ZoomIn(scale, g_sensitivity);
+    }
+    wanted[i] = {x, y, scale};
+    if (i < kKindCount - 1) OnNextStep(port);
+  }
+  port.texts[IDC_RESOURCE_NUMBER] = "4";
+  OnSave(port);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
+
+  raster::Image colorImage = raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size());
+  raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, StandardKinds(),
+                              FindMasks(BuiltInMaskResources(), nullptr), wanted, 4,
+                              m_dir / "out"));
+  for (int kind = 32; kind <= 36; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string name = PortraitFileName(kind, 4);
+    EXPECT_TRUE(ReadBytes(m_dir / "BMPOUT" / name) == ReadBytes(m_dir / "out" / name));
+  }
 }
 
 // Declining to abandon after a failed save leaves the portrait and every
