@@ -215,6 +215,40 @@ TEST_F(ExportTest, UsesTheKindsAndMasksItIsGiven) {
   EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / PortraitFileName(32, 2)));
 }
 
+// Without a second thread the alpha path runs on this one: the same files.
+TEST_F(ExportTest, WithoutASecondThreadTheSameFilesAreWritten) {
+  const Placements placements = {
+      Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
+  ASSERT_FALSE(Export(placements, 1));
+  RefuseThreadsForTesting(true);
+  const auto failure = Export(placements, 2);
+  RefuseThreadsForTesting(false);
+  ASSERT_FALSE(failure) << failure->reason;
+  for (int kind = 32; kind <= 36; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_TRUE(Output(kind, 1) == Output(kind, 2));
+  }
+}
+
+// A frame whose memory cannot be had stops the save at its kind, with the
+// reason, and nothing of that kind on disk.
+TEST_F(ExportTest, ABitmapThatCannotBeHadStopsTheSaveAtItsKind) {
+  KindsTable kinds = StandardKinds();
+  kinds[1].viewWidth = 1 << 29;  // a frame wider than any bitmap can be
+  const auto failure = ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks,
+                                      Placements{}, 1, m_dir / "out");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->file, (m_dir / "out" / "00033_00001.bmp").string());
+  EXPECT_EQ(failure->reason, "内存不足，无法生成 33 号头像");
+  EXPECT_EQ(Output(32).size(), 262198u);
+  for (int kind = 33; kind <= 36; ++kind) EXPECT_TRUE(Output(kind).empty()) << kind;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"00032_00001.bmp"});
+}
+
 // Only our own pattern, and only of a process that no longer runs, is removed.
 TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
   const pid_t dead = ::fork();
