@@ -35,9 +35,9 @@ void ScaledWindow::MoveTo(const ScaledRect& kept, std::int64_t x0, std::int64_t 
   }
 }
 
-const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& visible, int spanW,
-                                       int spanH, std::size_t limit, const Compute& compute,
-                                       std::size_t& stride) {
+const std::uint8_t* ScaledWindow::EnsureHeld(const ScaledKey& key, const ScaledRect& visible,
+                                             int spanW, int spanH, std::size_t limit,
+                                             const Compute& compute, std::size_t& stride) {
   if (m_memory.capacity() > limit) {
     Release();  // the pyramid has grown into the room this window took
   }

@@ -34,8 +34,9 @@ class ScaledWindow {
   // does not hold yet. `spanW` x `spanH` is the most a visible part can
   // measure. Returns the pixel of visible's top-left corner, rows `stride`
   // apart, or null when the window would need more than `limit` bytes.
-  const std::uint8_t* Hold(const ScaledKey& key, const ScaledRect& visible, int spanW, int spanH,
-                           std::size_t limit, const Compute& compute, std::size_t& stride);
+  const std::uint8_t* EnsureHeld(const ScaledKey& key, const ScaledRect& visible, int spanW,
+                                 int spanH, std::size_t limit, const Compute& compute,
+                                 std::size_t& stride);
 
   std::size_t bytes() const { return m_memory.capacity(); }
   void Release();
