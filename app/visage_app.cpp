@@ -1,10 +1,13 @@
 #include "app/visage_app.h"
 
+#include "app/qt_translations.h"
 #include "app/visage_dlg.h"
 
 namespace visage {
 
-CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {
+  InstallQtTranslations(*this);
+}
 
 bool CVisageApp::InitInstance() {
   // Only named; nothing is ever stored under it.

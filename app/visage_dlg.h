@@ -43,6 +43,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   void ClearCropView() override;
   void SetCursor(CursorShape shape) override;
   bool AskOkCancel(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(MessageBoxKind kind, const std::string& text,
                    const std::string& caption) override;
   std::optional<std::string> ChooseSourceFile() override;
