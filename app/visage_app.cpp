@@ -1,5 +1,6 @@
 #include "app/visage_app.h"
 
+#include "app/preview_window.h"
 #include "app/qt_translations.h"
 #include "app/visage_dlg.h"
 
@@ -13,6 +14,12 @@ bool CVisageApp::InitInstance() {
   // Only named; nothing is ever stored under it.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   CVisageDlg dialog;
+  PreviewWindow preview(&dialog);
+  if (PreviewWindow::OpenAtStart()) {
+    // Beside the dialog once it stands, leaving the dialog its focus.
+    QMetaObject::invokeMethod(
+        &preview, [&preview] { preview.ShowBesideDialog(); }, Qt::QueuedConnection);
+  }
   dialog.exec();
   return false;
 }

@@ -47,6 +47,10 @@ class CVisageDlg : public QDialog, public DialogPort {
   void ShowMessage(MessageBoxKind kind, const std::string& text,
                    const std::string& caption) override;
   std::optional<std::string> ChooseSourceFile() override;
+  PreviewPort* Preview() override { return m_preview; }
+
+  // The companion window the handlers also tell about sources and saves.
+  void SetPreview(PreviewPort* preview) { m_preview = preview; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -68,6 +72,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   CropViewWidget* m_cropView = nullptr;
   QIcon m_appIcon;
   bool m_initialised = false;
+  PreviewPort* m_preview = nullptr;
 };
 
 }  // namespace visage

@@ -60,10 +60,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (!haveSource) return Usage(err, "no source picture given");
 
-  PrepareExport();
-  const std::string problem = MakePortrait(job, folder);
-  if (!problem.empty()) {
-    err << job.source.string() << ": " << problem << "\n";
+  if (const auto failure = MakePortrait(job, folder)) {
+    err << "visage-cli export: " << FailureLine(*failure) << "\n";
     return kExitFailed;
   }
   for (int i = 0; i < kKindCount; ++i)

@@ -1,52 +1,77 @@
 #include "cli/portrait_job.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
+#include <cstdint>
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "imaging/file_io.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
 
 namespace visage::cli {
+namespace {
 
-void PrepareExport() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    FillKindsTable();
-    LoadMasks(BuiltInMaskResources());
-  });
+const KindMasks& BuiltInMasks() {
+  static const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
+  return masks;
 }
 
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
-  const BmpCheckResult check = CheckBmpFile(job.source);
-  if (check == BmpCheckResult::kRefusedSilently) return "无法打开文件 " + job.source.string();
-  if (const auto message = CheckMessage(check)) return std::string(OneLine(message->text));
-
-  ByteBuffer colorBmp, alphaBmp;
+// Why the source cannot be used; nothing when it decoded into the buffers.
+std::optional<Failure> LoadSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
+                                  ByteBuffer& alphaBmp) {
+  const BmpCheckResult check = CheckBmpFile(source);
+  if (check == BmpCheckResult::kRefusedSilently) {
+    std::string reason = source.empty() ? "no file name given" : ReadRefusalReason(source);
+    if (reason.empty()) reason = "cannot be read";
+    return Failure{source.string(), std::move(reason)};
+  }
+  if (const auto message = CheckMessage(check)) {
+    return Failure{source.string(), std::string(OneLine(message->text))};
+  }
   std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(job.source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) return std::string(OneLine(message->text));
+  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
+  if (const auto message = LoadMessage(load)) {
+    return Failure{source.string(), std::string(OneLine(message->text))};
+  }
+  return std::nullopt;
+}
 
-  raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
-  raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
-  EnsureOutputFolder(folder);
-  const bool opaque = IsOpaqueBmp32({colorBmp.data(), colorBmp.size()});
-  const auto failure =
-      ExportPortrait(colorImage, alphaImage, opaque, job.placements, job.number, folder);
-  if (!failure) return {};
-  return failure->file.empty() ? failure->reason : failure->file + ": " + failure->reason;
+}  // namespace
+
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
+  ByteBuffer colorBmp, alphaBmp;
+  if (auto failure = LoadSource(job.source, colorBmp, alphaBmp)) return failure;
+  if (auto failure = EnsureOutputFolder(folder)) return failure;
+  const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
+  const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
+  const PortraitSource source{colorImage, alphaImage,
+                              IsOpaqueBmp32({colorBmp.data(), colorBmp.size()})};
+  return ExportPortrait(source, StandardKinds(), BuiltInMasks(), job.placements, job.number,
+                        folder);
+}
+
+std::string FailureLine(const Failure& failure) {
+  return failure.file.empty() ? failure.reason : failure.file + ": " + failure.reason;
 }
 
 bool ParseNumber(const std::string& text, std::int32_t& number) {
   const char* end = text.data() + text.size();
   const char* begin = text.data();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, number);
-  return ec == std::errc() && ptr == end && begin != end;
+  const bool negative = begin != end && *begin == '-';
+  if (begin != end && (*begin == '+' || *begin == '-')) ++begin;
+  if (begin == end || *begin < '0' || *begin > '9') return false;
+  // Digits read as a 64-bit magnitude so that -2147483648 fits before the sign.
+  std::int64_t magnitude = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, magnitude);
+  if (ec != std::errc() || ptr != end) return false;
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  number = static_cast<std::int32_t>(value);
+  return true;
 }
 
 bool ParsePlacement(const std::string& text, Placement& placement) {
@@ -58,11 +83,15 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
       !ParseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), y))
     return false;
   const std::string scaleText = text.substr(secondComma + 1);
-  if (scaleText.empty()) return false;
-  char* end = nullptr;
-  const float scale = std::strtof(scaleText.c_str(), &end);
-  if (end != scaleText.c_str() + scaleText.size() || !std::isfinite(scale) || scale <= 0.0f)
+  // A plain decimal: digits with at most one point, optionally an exponent;
+  // from_chars takes no sign of "+", no blanks and no hex.
+  if (scaleText.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(scaleText[0])) || scaleText[0] == '.'))
     return false;
+  float scale = 0.0f;
+  const char* end = scaleText.data() + scaleText.size();
+  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::general);
+  if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
   return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "editing/export_pipeline.h"
+#include "imaging/failure.h"
 
 namespace visage::cli {
 
@@ -13,19 +14,21 @@ namespace visage::cli {
 struct PortraitJob {
   std::filesystem::path source;
   std::int32_t number = 1;
-  std::array<Placement, kKindCount> placements{};
+  Placements placements{};
 };
 
-// Decodes the source and writes its five files into `folder`. Returns an
-// empty string on success, else the reason in one line.
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder);
+// Decodes the source and writes its five files into `folder` (created when
+// missing) with the standard kinds and the built-in masks. The failure names
+// the file at fault (the source, the folder or an output file) and why.
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder);
 
-// Prepares what every portrait needs: the kinds table and the masks.
-void PrepareExport();
+// A failure as one line for the terminal: "FILE: REASON", or the reason alone.
+std::string FailureLine(const Failure& failure);
 
 // Parses "X,Y,SCALE"; false for anything else.
 bool ParsePlacement(const std::string& text, Placement& placement);
-// Parses a whole signed 32-bit decimal; false for anything else.
+// Parses a whole signed 32-bit decimal: an optional sign, then decimal digits
+// only; false for anything else.
 bool ParseNumber(const std::string& text, std::int32_t& number);
 
 }  // namespace visage::cli

@@ -122,7 +122,7 @@ bool WriteRecipe(const Recipe& recipe, const std::filesystem::path& file, std::s
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
   const std::array<std::span<const std::uint8_t>, 1> parts = {bytes};
-  WriteError writeError;
+  Failure writeError;
   if (ReplaceFile(file, parts, &writeError)) return true;
   error = writeError.reason;
   return false;
