@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/batch_inputs.h"
 #include "cli/commands.h"
 #include "cli/manifest.h"
 
@@ -12,12 +13,14 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kBatchUsage[] =
-    "usage: visage-cli batch MANIFEST [--out DIR] [--jobs N]\n"
+    "usage: visage-cli batch INPUT... [--out DIR] [--jobs N]\n"
     "\n"
+    "Each INPUT is a manifest, a recipe file (*.json, as a save writes into\n"
+    "BMPOUT/recipes) or a folder of recipe files.\n"
     "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
     "X,Y,SCALE of kinds 32 to 36, separated by tabs. Blank lines and lines\n"
     "starting with '#' are skipped; relative sources are taken from the\n"
-    "manifest's folder.\n"
+    "manifest's folder, as a recipe's from the recipe's.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
     "  --jobs N     portraits made at once (default: all cores)\n";
 
@@ -27,7 +30,7 @@ int Usage(std::ostream& err, const std::string& problem) {
 }
 
 struct BatchOptions {
-  std::filesystem::path manifest;
+  std::vector<std::filesystem::path> inputs;
   std::filesystem::path folder = "BMPOUT";
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
@@ -51,7 +54,7 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
       }
       if (!problem.empty()) ++failed;
       const std::lock_guard lock(report);
-      err << "[" << ++done << "/" << lines.size() << "] line " << line.lineNumber << ": "
+      err << "[" << ++done << "/" << lines.size() << "] " << line.origin << ": "
           << (problem.empty() ? "ok" : problem) << "\n";
     }
   };
@@ -67,7 +70,6 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   BatchOptions options;
-  bool haveManifest = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -84,21 +86,23 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       options.jobs = jobs;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage(err, "unknown option " + arg);
-    } else if (haveManifest) {
-      return Usage(err, "more than one manifest: " + arg);
     } else {
-      options.manifest = arg;
-      haveManifest = true;
+      options.inputs.push_back(arg);
     }
   }
-  if (!haveManifest) return Usage(err, "no manifest given");
+  if (options.inputs.empty()) return Usage(err, "no manifest or recipe given");
 
-  std::ifstream in(options.manifest);
-  if (!in) {
-    err << "visage-cli batch: cannot read manifest " << options.manifest.string() << "\n";
-    return kExitFailed;
+  std::vector<ManifestLine> lines;
+  for (const auto& input : options.inputs) {
+    std::string error;
+    auto more = ReadBatchInput(input, error);
+    if (!error.empty()) {
+      err << "visage-cli batch: " << error << "\n";
+      return kExitFailed;
+    }
+    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
   }
-  const auto lines = ReadManifest(in, options.manifest.parent_path());
   const int failed = RunLines(lines, options, err);
   out << lines.size() - failed << " of " << lines.size() << " portraits written";
   if (failed) out << ", " << failed << " failed";
