@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstring>
 
 #include "app/crop_view_widget.h"
@@ -87,15 +89,21 @@ PreviewWindow::~PreviewWindow() {
   if (m_dialog) m_dialog->SetPreview(nullptr);
 }
 
-QHBoxLayout* PreviewWindow::CreateTiles() {
-  auto* row = new QHBoxLayout;
+// Kinds 32 and 34 above 35 and 36, and the tall kind 33 beside them.
+QGridLayout* PreviewWindow::CreateTiles() {
+  auto* grid = new QGridLayout;
+  const struct {
+    int row, column, rowSpan;
+  } cells[kKindCount] = {{0, 0, 1}, {0, 2, 3}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
   for (int i = 0; i < kKindCount; ++i) {
     m_tiles[i] = new KindTile(i, this);
     m_tiles[i]->onClicked = [this](int kindIndex) { GoToKind(kindIndex); };
-    row->addWidget(m_tiles[i], 0, Qt::AlignTop);
+    grid->addWidget(m_tiles[i], cells[i].row, cells[i].column, cells[i].rowSpan, 1,
+                    Qt::AlignTop | Qt::AlignLeft);
   }
-  row->addStretch(1);
-  return row;
+  grid->setRowStretch(2, 1);
+  grid->setColumnStretch(3, 1);
+  return grid;
 }
 
 QWidget* PreviewWindow::CreateControls() {
@@ -138,18 +146,31 @@ void PreviewWindow::RememberOpen(bool open) { QSettings().setValue(kOpenSetting,
 void PreviewWindow::ShowBesideDialog() {
   if (!m_placedBeside) {
     m_placedBeside = true;
-    const QRect dialog = m_dialog->frameGeometry();
-    const QScreen* screen = m_dialog->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const QSize wanted(std::min(1000, area.width()), std::min(dialog.height(), area.height()));
-    int x = dialog.right() + 1;
-    if (x + wanted.width() > area.right() + 1)
-      x = std::max(area.left(), area.right() + 1 - wanted.width());
-    resize(wanted);
-    move(x, std::max(area.top(), dialog.top()));
+    PlaceBesideDialog();
   }
   show();
   RememberOpen(true);
+}
+
+// To the dialog's right where the screen has room, else to its left, else as
+// far right as the screen allows.
+void PreviewWindow::PlaceBesideDialog() {
+  constexpr int kWanted = 1250;
+  constexpr int kUseful = 560;
+  const QRect dialog = m_dialog->frameGeometry();
+  const QScreen* screen = m_dialog->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const int right = area.right() - dialog.right();
+  const int left = dialog.left() - area.left();
+  const int height = std::min(area.height(), std::max(dialog.height(), 720));
+  const int top = std::clamp(dialog.top(), area.top(), area.bottom() + 1 - height);
+  if (right >= kUseful || right >= left) {
+    const int width = std::max(std::min(kWanted, right), std::min(kWanted, area.width()) / 2);
+    setGeometry(std::min(dialog.right() + 1, area.right() + 1 - width), top, width, height);
+  } else {
+    const int width = std::min(kWanted, left);
+    setGeometry(dialog.left() - width, top, width, height);
+  }
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

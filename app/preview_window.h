@@ -14,7 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QHBoxLayout;
+class QGridLayout;
 
 namespace visage {
 
@@ -61,7 +61,8 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QHBoxLayout* CreateTiles();
+  QGridLayout* CreateTiles();
+  void PlaceBesideDialog();
   QWidget* CreateControls();
   void ScheduleRefresh();
   void Refresh();

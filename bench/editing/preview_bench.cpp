@@ -2,7 +2,9 @@
 // alpha channel (the slower path: the alpha frames are resampled too): how
 // long one kind takes from the mouse event's request until its pixels are
 // delivered, while dragging (same zoom, new offsets) and while zooming (a
-// new zoom each event). The budget is one frame, 16 ms.
+// new zoom each event). The budget is one frame, 16 ms. "CPU" is the whole
+// process's (render thread and the alpha path's helper included), which a
+// busy machine changes less than the wall time.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -56,12 +58,25 @@ std::vector<std::uint8_t> MakeBmp(bool alphaAsGray) {
   return bmp;
 }
 
+// One renderer for the whole run, as the window keeps one per source: what
+// the source images keep between draws (their halved copies) is made once,
+// by the warm-up, not in the timed loops.
 struct Fixture {
   std::vector<std::uint8_t> color = MakeBmp(false);
   std::vector<std::uint8_t> alpha = MakeBmp(true);
+  std::atomic<int> delivered{0};
+  PreviewRenderer renderer{
+      [this](int, const raster::Bitmap&, std::uint64_t) { delivered.fetch_add(1); }};
   Fixture() {
     FillKindsTable();
     LoadMasks(BuiltInMaskResources());
+    renderer.SetSource(color.data(), color.size(), alpha.data(), alpha.size());
+    Placements placements;
+    for (float scale : {0.10f, 0.12f, 0.2f, 0.29f}) {
+      placements.fill({-2600, -1700, scale});
+      renderer.Request(g_kinds, g_masks, placements, 0x1F, 0);
+      renderer.WaitIdle();
+    }
   }
 };
 
@@ -76,10 +91,8 @@ void BM_PreviewKindPerMouseEvent(benchmark::State& state) {
   Fixture& f = Source();
   const int kind = static_cast<int>(state.range(0));
   const bool zooming = state.range(1) != 0;
-  std::atomic<int> delivered{0};
-  PreviewRenderer renderer(
-      [&](int, const raster::Bitmap&, std::uint64_t) { delivered.fetch_add(1); });
-  renderer.SetSource(f.color.data(), f.color.size(), f.alpha.data(), f.alpha.size());
+  PreviewRenderer& renderer = f.renderer;
+  const int deliveredBefore = f.delivered.load();
   Placements placements;
   placements.fill({-2600, -1700, 0.12f});
   int event = 0;
@@ -95,19 +108,18 @@ void BM_PreviewKindPerMouseEvent(benchmark::State& state) {
     renderer.Request(g_kinds, g_masks, placements, 1u << kind, kind);
     renderer.WaitIdle();
   }
-  state.counters["delivered"] = delivered.load();
+  state.counters["delivered"] = f.delivered.load() - deliveredBefore;
   state.SetLabel(std::to_string(kFirstKindNumber + kind) + (zooming ? " zoom" : " drag"));
 }
 BENCHMARK(BM_PreviewKindPerMouseEvent)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // All five after the button is released.
 void BM_PreviewAllKindsOnRelease(benchmark::State& state) {
-  Fixture& f = Source();
-  PreviewRenderer renderer([](int, const raster::Bitmap&, std::uint64_t) {});
-  renderer.SetSource(f.color.data(), f.color.size(), f.alpha.data(), f.alpha.size());
+  PreviewRenderer& renderer = Source().renderer;
   Placements placements;
   placements.fill({-2600, -1700, 0.12f});
   int event = 0;
@@ -117,6 +129,9 @@ void BM_PreviewAllKindsOnRelease(benchmark::State& state) {
     renderer.WaitIdle();
   }
 }
-BENCHMARK(BM_PreviewAllKindsOnRelease)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewAllKindsOnRelease)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
