@@ -152,25 +152,26 @@ void PreviewWindow::ShowBesideDialog() {
   RememberOpen(true);
 }
 
-// To the dialog's right where the screen has room, else to its left, else as
-// far right as the screen allows.
 void PreviewWindow::PlaceBesideDialog() {
-  constexpr int kWanted = 1250;
-  constexpr int kUseful = 560;
-  const QRect dialog = m_dialog->frameGeometry();
   const QScreen* screen = m_dialog->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  setGeometry(BesideRect(m_dialog->frameGeometry(), area));
+}
+
+QRect BesideRect(const QRect& dialog, const QRect& area) {
+  constexpr int kWanted = 1250;
+  constexpr int kUseful = 560;
   const int right = area.right() - dialog.right();
   const int left = dialog.left() - area.left();
   const int height = std::min(area.height(), std::max(dialog.height(), 720));
   const int top = std::clamp(dialog.top(), area.top(), area.bottom() + 1 - height);
-  if (right >= kUseful || right >= left) {
-    const int width = std::max(std::min(kWanted, right), std::min(kWanted, area.width()) / 2);
-    setGeometry(std::min(dialog.right() + 1, area.right() + 1 - width), top, width, height);
-  } else {
+  if (right >= kUseful) return {dialog.right() + 1, top, std::min(kWanted, right), height};
+  if (left >= kUseful) {
     const int width = std::min(kWanted, left);
-    setGeometry(dialog.left() - width, top, width, height);
+    return {dialog.left() - width, top, width, height};
   }
+  const int width = std::min(kWanted, area.width()) / 2;
+  return {area.right() + 1 - width, top, width, height};
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

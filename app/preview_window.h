@@ -22,6 +22,11 @@ class CVisageDlg;
 class KindTile;
 class MaskOverlay;
 
+// Where the preview goes beside `dialog` (frame geometry) on `area`: to its
+// right where the screen has room, else to its left, else over the right half
+// of the screen.
+QRect BesideRect(const QRect& dialog, const QRect& area);
+
 // The companion window "预览": the five kinds as their files will hold them,
 // a way back to an earlier kind, the keyboard moves, recipes and where the
 // last save went. It watches the dialog (events, not edits) and reaches the

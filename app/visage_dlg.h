@@ -2,21 +2,18 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QString>
 #include <deque>
 #include <map>
 
 #include "editing/dialog_port.h"
 
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
 namespace visage {
 
 class CropViewWidget;
-
-// The open-file dialog for a source picture: two filters, "*.bmp" first.
-void SetUpSourceFileDialog(QFileDialog& dialog);
 
 // The main dialog: builds its controls from the template, forwards clicks,
 // mouse and wheel to the editing handlers, and is the window they talk to.
@@ -70,6 +67,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::map<int, QWidget*> m_controls;
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
+  QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;
   PreviewPort* m_preview = nullptr;

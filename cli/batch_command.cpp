@@ -3,6 +3,7 @@
 #include <fstream>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "cli/batch_inputs.h"
@@ -22,17 +23,22 @@ constexpr const char kBatchUsage[] =
     "starting with '#' are skipped; relative sources are taken from the\n"
     "manifest's folder, as a recipe's from the recipe's.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
-    "  --jobs N     portraits made at once (default: all cores)\n";
+    "  --jobs N     portraits made at once (default: all cores; more than the\n"
+    "               cores are capped to the number of cores)\n"
+    "  --           ends the options: what follows are inputs\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "visage-cli batch: " << problem << "\n" << kBatchUsage;
   return kExitUsage;
 }
 
+int CoreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 struct BatchOptions {
   std::vector<std::filesystem::path> inputs;
   std::filesystem::path folder = "BMPOUT";
-  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int jobs = CoreCount();
+  bool help = false;
 };
 
 // Makes every good line's portrait on `jobs` threads, reporting each line as
@@ -60,38 +66,65 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
   };
   const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  try {
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // The batch runs on the threads it got, this one at least.
+  }
   worker();
   for (std::thread& thread : pool) thread.join();
   return failed;
+}
+
+std::string TakeInput(const std::string& arg, BatchOptions& options) {
+  if (arg.empty()) return "empty input name";
+  options.inputs.push_back(arg);
+  return {};
+}
+
+// Reads the arguments into `options`; why they are refused, or empty.
+std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      for (++i; i < args.size(); ++i) {
+        if (std::string problem = TakeInput(args[i], options); !problem.empty()) return problem;
+      }
+      break;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return {};
+    }
+    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size()) return arg + " needs a value";
+    if (arg == "--out") {
+      options.folder = args[++i];
+      if (options.folder.empty()) return "--out needs a folder name";
+    } else if (arg == "--jobs") {
+      std::int32_t jobs = 0;
+      if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
+      options.jobs = std::min(jobs, CoreCount());
+    } else if (!arg.empty() && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (std::string problem = TakeInput(arg, options); !problem.empty()) {
+      return problem;
+    }
+  }
+  if (!options.help && options.inputs.empty()) return "no manifest or recipe given";
+  return {};
 }
 
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   BatchOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      out << kBatchUsage;
-      return kExitOk;
-    }
-    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size())
-      return Usage(err, arg + " needs a value");
-    if (arg == "--out") {
-      options.folder = args[++i];
-    } else if (arg == "--jobs") {
-      std::int32_t jobs = 0;
-      if (!ParseNumber(args[++i], jobs) || jobs < 1) return Usage(err, "bad job count: " + args[i]);
-      options.jobs = jobs;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage(err, "unknown option " + arg);
-    } else {
-      options.inputs.push_back(arg);
-    }
+  if (const std::string problem = ParseBatchArgs(args, options); !problem.empty()) {
+    return Usage(err, problem);
   }
-  if (options.inputs.empty()) return Usage(err, "no manifest or recipe given");
-
+  if (options.help) {
+    out << kBatchUsage;
+    return kExitOk;
+  }
   std::vector<ManifestLine> lines;
   for (const auto& input : options.inputs) {
     std::string error;
@@ -103,6 +136,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     lines.insert(lines.end(), std::make_move_iterator(more.begin()),
                  std::make_move_iterator(more.end()));
   }
+  RefuseNumbersRepeatedAcrossInputs(lines);
   const int failed = RunLines(lines, options, err);
   out << lines.size() - failed << " of " << lines.size() << " portraits written";
   if (failed) out << ", " << failed << " failed";

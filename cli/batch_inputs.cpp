@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "editing/recipe.h"
+#include "imaging/file_io.h"
 
 namespace visage::cli {
 namespace {
@@ -50,9 +52,14 @@ std::vector<ManifestLine> ReadBatchInput(const std::filesystem::path& input, std
   std::error_code statusError;
   if (std::filesystem::is_directory(input, statusError)) return RecipeFolder(input, error);
   if (IsRecipeFile(input)) return {RecipeJob(input)};
-  std::ifstream in(input);
-  if (!in) {
-    error = "cannot read manifest " + input.string();
+  std::ifstream in;
+  std::string refusal = ReadRefusalReason(input);
+  if (refusal.empty()) {
+    in.open(input);
+    if (!in) refusal = "cannot be read";
+  }
+  if (!refusal.empty()) {
+    error = "cannot read manifest " + input.string() + ": " + refusal;
     return {};
   }
   auto lines = ReadManifest(in, input.parent_path());
@@ -60,6 +67,17 @@ std::vector<ManifestLine> ReadBatchInput(const std::filesystem::path& input, std
     line.origin = input.string() + " line " + std::to_string(line.lineNumber);
   }
   return lines;
+}
+
+void RefuseNumbersRepeatedAcrossInputs(std::vector<ManifestLine>& lines) {
+  std::map<std::int32_t, const ManifestLine*> first;
+  for (ManifestLine& line : lines) {
+    if (!line.error.empty()) continue;
+    const auto [earlier, isNew] = first.emplace(line.job.number, &line);
+    if (isNew) continue;
+    line.error = "number " + std::to_string(line.job.number) + " is already made by " +
+                 earlier->second->origin;
+  }
 }
 
 }  // namespace visage::cli

@@ -14,4 +14,8 @@ namespace visage::cli {
 // error names it.
 std::vector<ManifestLine> ReadBatchInput(const std::filesystem::path& input, std::string& error);
 
+// Refuses a job whose number an earlier good job of another input already
+// has, naming both: the five files of one number must come from one place.
+void RefuseNumbersRepeatedAcrossInputs(std::vector<ManifestLine>& lines);
+
 }  // namespace visage::cli

@@ -91,14 +91,14 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
       !ParseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), y))
     return false;
   const std::string scaleText = text.substr(secondComma + 1);
-  // A plain decimal: digits with at most one point, optionally an exponent;
+  // A plain decimal: digits with at most one point, no exponent;
   // from_chars takes no sign of "+", no blanks and no hex.
   if (scaleText.empty() ||
       !(std::isdigit(static_cast<unsigned char>(scaleText[0])) || scaleText[0] == '.'))
     return false;
   float scale = 0.0f;
   const char* end = scaleText.data() + scaleText.size();
-  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::fixed);
   if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
   return true;

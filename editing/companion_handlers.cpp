@@ -81,11 +81,16 @@ void OnZoomAboutCentre(DialogPort& port, bool in) {
   ZoomKeeping(port, scale, {frame.width() / 2, frame.height() / 2});
 }
 
+// Steps as the wheel's own zoom does, one per notch of rotation.
 void OnZoomAbout(DialogPort& port, int delta, Point framePoint) {
   if (!Placing()) return;
+  if ((delta > 0 && g_wheelDelta < 0) || (delta < 0 && g_wheelDelta > 0)) g_wheelDelta = 0;
+  g_wheelDelta += delta;
   float scale = g_scale;
-  if (delta > 0) scale = ZoomIn(g_scale, g_sensitivity);
-  if (delta < 0) scale = ZoomOut(g_scale, g_sensitivity);
+  for (; g_wheelDelta >= kWheelNotch; g_wheelDelta -= kWheelNotch)
+    scale = ZoomIn(scale, g_sensitivity);
+  for (; g_wheelDelta <= -kWheelNotch; g_wheelDelta += kWheelNotch)
+    scale = ZoomOut(scale, g_sensitivity);
   ZoomKeeping(port, scale, framePoint);
 }
 

@@ -27,8 +27,8 @@ void OnGoToKind(DialogPort& port, int index);
 void OnMoveBy(DialogPort& port, int dx, int dy);
 // One zoom step in (`in`) or out about the frame's centre.
 void OnZoomAboutCentre(DialogPort& port, bool in);
-// One zoom step about a point of the frame (frame pixels), for the wheel
-// when "以指针为中心缩放" is on.
+// The wheel's zoom (`delta` in eighths of a degree, a step per notch) about a
+// point of the frame (frame pixels), when "以指针为中心缩放" is on.
 void OnZoomAbout(DialogPort& port, int delta, Point framePoint);
 
 // The placement each kind gets in the preview now: the kind being placed its

@@ -14,6 +14,7 @@ int g_liveX = 0, g_liveY = 0;
 int g_anchorX = 0, g_anchorY = 0;
 int g_furthestStep = -1;
 std::string g_sourcePath;
+int g_wheelDelta = 0;
 
 std::unique_ptr<raster::Image> g_sourceImage;
 ByteBuffer g_colorBmp;
@@ -32,6 +33,7 @@ void ResetEditingState() {
   g_anchorX = g_anchorY = 0;
   g_furthestStep = -1;
   g_sourcePath.clear();
+  g_wheelDelta = 0;
   g_sourceImage.reset();
   g_colorBmp.reset();
   g_colorBmpSize = 0;

@@ -20,6 +20,7 @@ extern int g_liveX, g_liveY;      // placement on show
 extern int g_anchorX, g_anchorY;  // where the current drag began; 0,0 = no drag
 extern int g_furthestStep;        // highest kind index placed in this portrait; -1 = none
 extern std::string g_sourcePath;  // the file the portrait in the making comes from
+extern int g_wheelDelta;          // wheel rotation not yet taken as a step, in 1/8 degrees
 
 // The picture shown and exported; a view over g_colorBmp, so it never
 // outlives it. Null while no portrait is in the making.
@@ -31,6 +32,7 @@ extern std::int32_t g_alphaBmpSize;
 
 inline constexpr int kMinSensitivity = 1;
 inline constexpr int kMaxSensitivity = 7;
+inline constexpr int kWheelNotch = 120;  // one notch of a wheel, one zoom step
 
 // Puts every global of the editing state (and the placements in g_kinds) back
 // to its start-up value.

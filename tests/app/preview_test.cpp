@@ -119,15 +119,25 @@ class PreviewTest : public QObject {
   void opensBesideWithoutTakingTheFocus() {
     QVERIFY(m_preview->isVisible());
     QCOMPARE(m_preview->windowTitle(), QString("预览"));
-    QVERIFY(m_preview->geometry().left() >= m_dialog->frameGeometry().right() ||
-            m_preview->geometry().right() <= m_dialog->frameGeometry().left() ||
-            m_preview->geometry().width() >= m_dialog->screen()->availableGeometry().width() / 2);
+    QCOMPARE(m_preview->geometry(),
+             BesideRect(m_dialog->frameGeometry(), m_dialog->screen()->availableGeometry()));
     QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Button(IDC_SELECT_SOURCE)));
     QVERIFY(m_preview->testAttribute(Qt::WA_ShowWithoutActivating));
     m_preview->close();
     QVERIFY(!PreviewWindow::OpenAtStart());
     m_preview->ShowBesideDialog();
     QVERIFY(PreviewWindow::OpenAtStart());
+  }
+
+  void besideTheDialogWhereTheScreenAllows() {
+    const QRect dialog(400, 100, 784, 720);
+    QCOMPARE(BesideRect(dialog, QRect(0, 0, 2560, 1400)), QRect(1184, 100, 1250, 720));
+    // Little room on the right, more on the left.
+    QCOMPARE(BesideRect(dialog.translated(1200, 0), QRect(0, 0, 2560, 1400)),
+             QRect(350, 100, 1250, 720));
+    // No room on either side: the right half of the screen, up to the wanted width.
+    QCOMPARE(BesideRect(QRect(248, 100, 784, 720), QRect(0, 0, 1280, 1024)),
+             QRect(655, 100, 625, 720));
   }
 
   void previewEqualsTheWrittenFiles() {

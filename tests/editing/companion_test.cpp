@@ -102,6 +102,17 @@ TEST_F(CompanionTest, KeyboardZoomKeepsTheFrameCentre) {
   EXPECT_EQ(g_offsetX, 0);
 }
 
+TEST_F(CompanionTest, PointerZoomStepsPerNotchAboutThePointer) {
+  PlaceAt(0, 0, 1.0f);
+  OnZoomAbout(port, 60, {100, 100});  // half a notch: no step yet
+  EXPECT_EQ(g_scale, 1.0f);
+  OnZoomAbout(port, 60, {100, 100});
+  EXPECT_EQ(g_scale, 1.03f);
+  EXPECT_EQ((std::array{g_offsetX, g_offsetY}), (std::array{-3, -3}));  // 100 - 103
+  OnZoomAbout(port, -120, {0, 0});
+  EXPECT_EQ(g_scale, 1.0f);
+}
+
 TEST(ZoomPivot, ThePointUnderThePivotStays) {
   const struct {
     Point offset, pivot;

@@ -34,6 +34,7 @@ class FakeDialogPort : public DialogPort {
 
   std::deque<bool> okCancelAnswers;
   std::deque<bool> yesNoAnswers;
+  std::vector<std::string> yesNoQuestions;
   std::vector<std::string> questions;
   std::vector<ShownMessage> messages;
   std::deque<std::optional<std::string>> fileAnswers;
@@ -68,7 +69,7 @@ class FakeDialogPort : public DialogPort {
     return answer;
   }
   bool AskYesNo(const std::string& text, const std::string& caption) override {
-    questions.push_back(caption + "|" + text);
+    yesNoQuestions.push_back(caption + "|" + text);
     if (yesNoAnswers.empty()) return false;
     const bool answer = yesNoAnswers.front();
     yesNoAnswers.pop_front();

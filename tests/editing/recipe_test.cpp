@@ -202,14 +202,14 @@ TEST_F(RecipeSaveTest, ASourceGoneOrResizedIsReported) {
 
 TEST_F(RecipeSaveTest, ExistingFilesAreReplacedOnlyOnYes) {
   PlaceAndSave(QuadrantSource(), "5");
-  ASSERT_TRUE(port.questions.empty()) << "nothing to replace the first time";
+  ASSERT_TRUE(port.yesNoQuestions.empty()) << "nothing to replace the first time";
   const auto before = std::filesystem::last_write_time(Out("00033_00005.bmp"));
   std::filesystem::remove(Out("recipes/00005.json"));
 
   port.yesNoAnswers = {false};
   PlaceAndSave(QuadrantSource(), "5");
-  ASSERT_EQ(port.questions.size(), 1u);
-  EXPECT_NE(port.questions[0].find("5"), std::string::npos);
+  ASSERT_EQ(port.yesNoQuestions.size(), 1u);
+  EXPECT_NE(port.yesNoQuestions[0].find("5"), std::string::npos);
   EXPECT_EQ(Buttons(), "0010") << "back to the portrait, ready to save";
   EXPECT_EQ(port.focus, IDC_RESOURCE_NUMBER);
   EXPECT_EQ(g_editing, 1);
@@ -219,7 +219,7 @@ TEST_F(RecipeSaveTest, ExistingFilesAreReplacedOnlyOnYes) {
   port.texts[IDC_RESOURCE_NUMBER] = "5";
   port.yesNoAnswers = {true};
   OnSave(port);
-  EXPECT_EQ(port.questions.size(), 2u);
+  EXPECT_EQ(port.yesNoQuestions.size(), 2u);
   EXPECT_EQ(g_editing, 0);
   EXPECT_TRUE(std::filesystem::exists(Out("recipes/00005.json")));
 }
