@@ -28,8 +28,9 @@ void SetUpSourceFileDialog(QFileDialog& dialog) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setDefaultSuffix(QStringLiteral("BMP"));
-  dialog.setNameFilters({QStringLiteral("数据文档(*.bmp)"), QStringLiteral("所有文件(*.*)")});
-  dialog.selectNameFilter(QStringLiteral("数据文档(*.bmp)"));
+  const QString pictures = QStringLiteral("数据文档(*.bmp *.png *.jpg *.jpeg)");
+  dialog.setNameFilters({pictures, QStringLiteral("所有文件(*.*)")});
+  dialog.selectNameFilter(pictures);
   dialog.selectFile(QStringLiteral("*.bmp"));
 }
 

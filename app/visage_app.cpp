@@ -11,7 +11,7 @@ CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool CVisageApp::InitInstance() {
-  // Only named; nothing is ever stored under it.
+  // The one setting kept under it: whether the preview window was open.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   CVisageDlg dialog;
   PreviewWindow preview(&dialog);

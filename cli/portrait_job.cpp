@@ -7,7 +7,7 @@
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
-#include "imaging/file_io.h"
+#include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
@@ -20,31 +20,13 @@ const KindMasks& BuiltInMasks() {
   return masks;
 }
 
-// Why the source cannot be used; nothing when it decoded into the buffers.
-std::optional<Failure> LoadSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                                  ByteBuffer& alphaBmp) {
-  const BmpCheckResult check = CheckBmpFile(source);
-  if (check == BmpCheckResult::kRefusedSilently) {
-    std::string reason = source.empty() ? "no file name given" : ReadRefusalReason(source);
-    if (reason.empty()) reason = "cannot be read";
-    return Failure{source.string(), std::move(reason)};
-  }
-  if (const auto message = CheckMessage(check)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
-  ByteBuffer colorBmp, alphaBmp;
-  if (auto failure = LoadSource(job.source, colorBmp, alphaBmp)) return failure;
+  SourcePicture picture;
+  if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
+  const ByteBuffer& colorBmp = picture.colorBmp;
+  const ByteBuffer& alphaBmp = picture.alphaBmp;
   const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
   if (job.expectedSize && (colorImage.width() != job.expectedSize->first ||
                            colorImage.height() != job.expectedSize->second)) {

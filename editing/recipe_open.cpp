@@ -8,7 +8,8 @@
 #include "editing/portrait_kinds.h"
 #include "editing/portrait_start.h"
 #include "editing/recipe.h"
-#include "imaging/source_bmp.h"
+#include "editing/source_picture.h"
+#include "raster/image.h"
 
 namespace visage {
 namespace {
@@ -17,45 +18,30 @@ void Refuse(DialogPort& port, const std::string& text) {
   port.ShowMessage(MessageBoxKind::kDialog, text, std::string(kErrorCaption));
 }
 
-// The two decoded images of a recipe's source, once it has passed every check.
-struct DecodedSource {
-  ByteBuffer color, alpha;
-  std::int32_t colorSize = 0, alphaSize = 0;
-};
-
 bool DecodeRecipeSource(DialogPort& port, const Recipe& recipe, const std::string& recipeFile,
-                        DecodedSource& out) {
+                        SourcePicture& out) {
   if (const std::string gone = SourceGoneMessage(recipe, recipeFile); !gone.empty()) {
     Refuse(port, gone);
     return false;
   }
-  const BmpCheckResult check = CheckBmpFile(recipe.source);
-  if (check != BmpCheckResult::kPassed) {
-    const auto message = CheckMessage(check);
-    Refuse(port, "配方文件“" + recipeFile + "”的源图片“" + recipe.source.string() + "”无法使用" +
-                     (message ? "：" + std::string(OneLine(message->text)) : std::string("。")));
-    return false;
-  }
-  const BmpLoadResult load =
-      LoadSourceBmp(recipe.source, out.color, out.colorSize, out.alpha, out.alphaSize);
-  if (const auto message = LoadMessage(load)) {
+  if (const auto failure = LoadSourcePicture(recipe.source, out)) {
     Refuse(port, "配方文件“" + recipeFile + "”的源图片“" + recipe.source.string() + "”无法使用：" +
-                     std::string(OneLine(message->text)));
+                     failure->reason);
     return false;
   }
-  const raster::Image probe = raster::Image::FromBmp32(out.color.data(), out.color.size());
+  const raster::Image probe = raster::Image::FromBmp32(out.colorBmp.data(), out.colorBmp.size());
   const std::string mismatch =
       SourceSizeMismatch(recipe, recipeFile, probe.width(), probe.height());
   if (!mismatch.empty()) Refuse(port, mismatch);
   return mismatch.empty();
 }
 
-void TakeSource(DialogPort& port, const Recipe& recipe, DecodedSource& source) {
+void TakeSource(DialogPort& port, const Recipe& recipe, SourcePicture& source) {
   ReleaseSource(port);
-  g_colorBmp = std::move(source.color);
-  g_colorBmpSize = source.colorSize;
-  g_alphaBmp = std::move(source.alpha);
-  g_alphaBmpSize = source.alphaSize;
+  g_colorBmp = std::move(source.colorBmp);
+  g_colorBmpSize = source.colorBmpSize;
+  g_alphaBmp = std::move(source.alphaBmp);
+  g_alphaBmpSize = source.alphaBmpSize;
   g_sourceImage = std::make_unique<raster::Image>(
       raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
   g_sourcePath = recipe.source.string();
@@ -70,7 +56,7 @@ void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
   const std::optional<Recipe> recipe = ReadRecipe(recipeFile, error);
   if (!recipe) return Refuse(port, error);
   if (g_editing && !AbandonPortrait(port)) return;
-  DecodedSource source;
+  SourcePicture source;
   if (!DecodeRecipeSource(port, *recipe, recipeFile, source)) return;
 
   TakeSource(port, *recipe, source);

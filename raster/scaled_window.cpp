@@ -51,7 +51,6 @@ const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& v
       Release();
       return nullptr;
     }
-    m_memory.MarkWritten();
   }
   ScaledRect kept = Intersect(m_valid, visible);
   if (kept.empty()) {
@@ -78,7 +77,7 @@ const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& v
 }
 
 void ScaledWindow::Release() {
-  m_memory.Release();
+  m_memory.reset();
   m_key = ScaledKey{};
   m_valid = ScaledRect{};
   m_spanW = 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "imaging/byte_buffer.h"
 #include "raster/draw_geometry.h"
-#include "raster/pixel_memory.h"
 
 namespace visage::raster {
 
@@ -45,7 +45,7 @@ class ScaledWindow {
   void MoveTo(const ScaledRect& kept, std::int64_t x0, std::int64_t y0);
 
   ScaledKey m_key;
-  PixelMemory m_memory;
+  ByteBuffer m_memory;
   int m_spanW = 0;
   int m_spanH = 0;
   ScaledRect m_valid;  // held pixels, which begin at the window's origin

@@ -240,11 +240,12 @@ class DialogTest : public QObject {
     QVERIFY(number->fontMetrics().horizontalAdvance(typed) < number->width());
   }
 
-  void sourceFileDialogOffersBmpFirst() {
+  void sourceFileDialogOffersPicturesFirst() {
     QFileDialog dialog;
     SetUpSourceFileDialog(dialog);
-    QCOMPARE(dialog.nameFilters(), QStringList({"数据文档(*.bmp)", "所有文件(*.*)"}));
-    QCOMPARE(dialog.selectedNameFilter(), QString("数据文档(*.bmp)"));
+    const QString pictures("数据文档(*.bmp *.png *.jpg *.jpeg)");
+    QCOMPARE(dialog.nameFilters(), QStringList({pictures, "所有文件(*.*)"}));
+    QCOMPARE(dialog.selectedNameFilter(), pictures);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.defaultSuffix(), QString("BMP"));
   }

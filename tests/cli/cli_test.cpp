@@ -161,6 +161,12 @@ TEST_F(CliTest, HelpOnEachCommand) {
   }
 }
 
+TEST_F(CliTest, VersionPrintsNameAndProjectVersion) {
+  EXPECT_EQ(Run({"--version"}), cli::kExitOk);
+  EXPECT_EQ(m_out, std::string("visage-cli ") + VISAGE_VERSION + "\n");
+  EXPECT_EQ(m_err, "");
+}
+
 TEST_F(CliTest, ExportWritesFiveFiles) {
   const fs::path out = m_dir / "made";
   EXPECT_EQ(Run({"export", Source("a.bmp"), "--number", "42", "--place", "33:-5,7,2.5", "--out",
