@@ -1,15 +1,25 @@
 #include "app/visage_app.h"
 
+#include "app/preview_window.h"
+#include "app/qt_translations.h"
 #include "app/visage_dlg.h"
 
 namespace visage {
 
-CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {
+  InstallQtTranslations(*this);
+}
 
 bool CVisageApp::InitInstance() {
-  // Only named; nothing is ever stored under it.
+  // The one setting kept under it: whether the preview window was open.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   CVisageDlg dialog;
+  PreviewWindow preview(&dialog);
+  if (PreviewWindow::OpenAtStart()) {
+    // Beside the dialog once it stands, leaving the dialog its focus.
+    QMetaObject::invokeMethod(
+        &preview, [&preview] { preview.ShowBesideDialog(); }, Qt::QueuedConnection);
+  }
   dialog.exec();
   return false;
 }

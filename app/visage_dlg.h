@@ -40,9 +40,14 @@ class CVisageDlg : public QDialog, public DialogPort {
   void ClearCropView() override;
   void SetCursor(CursorShape shape) override;
   bool AskOkCancel(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowMessage(MessageBoxKind kind, const std::string& text,
                    const std::string& caption) override;
   std::optional<std::string> ChooseSourceFile() override;
+  PreviewPort* Preview() override { return m_preview; }
+
+  // The companion window the handlers also tell about sources and saves.
+  void SetPreview(PreviewPort* preview) { m_preview = preview; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -65,6 +70,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;
+  PreviewPort* m_preview = nullptr;
 };
 
 }  // namespace visage

@@ -67,6 +67,13 @@ bool CVisageDlg::AskOkCancel(const std::string& text, const std::string& caption
   return box.exec() == QMessageBox::Ok;
 }
 
+bool CVisageDlg::AskYesNo(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
+                  this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
                              const std::string& caption) {
   switch (kind) {

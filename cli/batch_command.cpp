@@ -6,24 +6,26 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/batch_inputs.h"
 #include "cli/commands.h"
 #include "cli/manifest.h"
-#include "imaging/file_io.h"
 
 namespace visage::cli {
 namespace {
 
 constexpr const char kBatchUsage[] =
-    "usage: visage-cli batch MANIFEST [--out DIR] [--jobs N]\n"
+    "usage: visage-cli batch INPUT... [--out DIR] [--jobs N]\n"
     "\n"
+    "Each INPUT is a manifest, a recipe file (*.json, as a save writes into\n"
+    "BMPOUT/recipes) or a folder of recipe files.\n"
     "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
     "X,Y,SCALE of kinds 32 to 36, separated by tabs. Blank lines and lines\n"
     "starting with '#' are skipped; relative sources are taken from the\n"
-    "manifest's folder.\n"
+    "manifest's folder, as a recipe's from the recipe's.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
     "  --jobs N     portraits made at once (default: all cores; more than the\n"
     "               cores are capped to the number of cores)\n"
-    "  --           ends the options: what follows is the manifest\n";
+    "  --           ends the options: what follows are inputs\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "visage-cli batch: " << problem << "\n" << kBatchUsage;
@@ -33,10 +35,9 @@ int Usage(std::ostream& err, const std::string& problem) {
 int CoreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 struct BatchOptions {
-  std::filesystem::path manifest;
+  std::vector<std::filesystem::path> inputs;
   std::filesystem::path folder = "BMPOUT";
   int jobs = CoreCount();
-  bool haveManifest = false;
   bool help = false;
 };
 
@@ -59,7 +60,7 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
       }
       if (!problem.empty()) ++failed;
       const std::lock_guard lock(report);
-      err << "[" << ++done << "/" << lines.size() << "] line " << line.lineNumber << ": "
+      err << "[" << ++done << "/" << lines.size() << "] " << line.origin << ": "
           << (problem.empty() ? "ok" : problem) << "\n";
     }
   };
@@ -75,11 +76,9 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
   return failed;
 }
 
-std::string TakeManifest(const std::string& arg, BatchOptions& options) {
-  if (arg.empty()) return "empty manifest name";
-  if (options.haveManifest) return "more than one manifest: " + arg;
-  options.manifest = arg;
-  options.haveManifest = true;
+std::string TakeInput(const std::string& arg, BatchOptions& options) {
+  if (arg.empty()) return "empty input name";
+  options.inputs.push_back(arg);
   return {};
 }
 
@@ -89,7 +88,7 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
     const std::string& arg = args[i];
     if (arg == "--") {
       for (++i; i < args.size(); ++i) {
-        if (std::string problem = TakeManifest(args[i], options); !problem.empty()) return problem;
+        if (std::string problem = TakeInput(args[i], options); !problem.empty()) return problem;
       }
       break;
     }
@@ -107,11 +106,11 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
       options.jobs = std::min(jobs, CoreCount());
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option " + arg;
-    } else if (std::string problem = TakeManifest(arg, options); !problem.empty()) {
+    } else if (std::string problem = TakeInput(arg, options); !problem.empty()) {
       return problem;
     }
   }
-  if (!options.help && !options.haveManifest) return "no manifest given";
+  if (!options.help && options.inputs.empty()) return "no manifest or recipe given";
   return {};
 }
 
@@ -126,18 +125,18 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << kBatchUsage;
     return kExitOk;
   }
-  std::ifstream in;
-  std::string refusal = ReadRefusalReason(options.manifest);
-  if (refusal.empty()) {
-    in.open(options.manifest);
-    if (!in) refusal = "cannot be read";
+  std::vector<ManifestLine> lines;
+  for (const auto& input : options.inputs) {
+    std::string error;
+    auto more = ReadBatchInput(input, error);
+    if (!error.empty()) {
+      err << "visage-cli batch: " << error << "\n";
+      return kExitFailed;
+    }
+    lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
   }
-  if (!refusal.empty()) {
-    err << "visage-cli batch: cannot read manifest " << options.manifest.string() << ": " << refusal
-        << "\n";
-    return kExitFailed;
-  }
-  const auto lines = ReadManifest(in, options.manifest.parent_path());
+  RefuseNumbersRepeatedAcrossInputs(lines);
   const int failed = RunLines(lines, options, err);
   out << lines.size() - failed << " of " << lines.size() << " portraits written";
   if (failed) out << ", " << failed << " failed";

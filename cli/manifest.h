@@ -13,7 +13,8 @@ namespace visage::cli {
 struct ManifestLine {
   int lineNumber = 0;
   PortraitJob job;
-  std::string error;  // empty when the line is good
+  std::string error;   // empty when the line is good
+  std::string origin;  // where the job came from when not a manifest line, e.g. a recipe
 };
 
 // Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines; blank lines and lines

@@ -27,8 +27,16 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
   if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
   const ByteBuffer& colorBmp = picture.colorBmp;
   const ByteBuffer& alphaBmp = picture.alphaBmp;
-  if (auto failure = EnsureOutputFolder(folder)) return failure;
   const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
+  if (job.expectedSize && (colorImage.width() != job.expectedSize->first ||
+                           colorImage.height() != job.expectedSize->second)) {
+    return Failure{job.source.string(), "尺寸已改变：配方记录为 " +
+                                            std::to_string(job.expectedSize->first) + " × " +
+                                            std::to_string(job.expectedSize->second) + "，现在为 " +
+                                            std::to_string(colorImage.width()) + " × " +
+                                            std::to_string(colorImage.height())};
+  }
+  if (auto failure = EnsureOutputFolder(folder)) return failure;
   const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
   const PortraitSource source{colorImage, alphaImage,
                               IsOpaqueBmp32({colorBmp.data(), colorBmp.size()})};

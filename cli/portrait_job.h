@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "editing/export_pipeline.h"
 #include "imaging/failure.h"
@@ -15,6 +16,8 @@ struct PortraitJob {
   std::filesystem::path source;
   std::int32_t number = 1;
   Placements placements{};
+  // From a recipe: the picture size the source had, refused when it changed.
+  std::optional<std::pair<std::int32_t, std::int32_t>> expectedSize;
 };
 
 // Decodes the source and writes its five files into `folder` (created when

@@ -9,6 +9,8 @@ namespace raster {
 class Bitmap;
 }
 
+class PreviewPort;
+
 struct Point {
   int x = 0;
   int y = 0;
@@ -56,11 +58,16 @@ class DialogPort {
 
   // OK/Cancel question owned by the dialog, no icon; true only for OK.
   virtual bool AskOkCancel(const std::string& text, const std::string& caption) = 0;
+  // Yes/No question owned by the dialog, question icon; true only for Yes.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   // `caption` is unused for kAppWarning (the application's name is the title).
   virtual void ShowMessage(MessageBoxKind kind, const std::string& text,
                            const std::string& caption) = 0;
   // The open-file dialog for a source picture; the full path, or nothing when cancelled.
   virtual std::optional<std::string> ChooseSourceFile() = 0;
+
+  // The companion preview window, where there is one.
+  virtual PreviewPort* Preview() { return nullptr; }
 };
 
 }  // namespace visage

@@ -12,6 +12,8 @@ int g_sensitivity = 3;
 int g_offsetX = 0, g_offsetY = 0;
 int g_liveX = 0, g_liveY = 0;
 int g_anchorX = 0, g_anchorY = 0;
+int g_furthestStep = -1;
+std::string g_sourcePath;
 int g_wheelDelta = 0;
 
 std::unique_ptr<raster::Image> g_sourceImage;
@@ -29,6 +31,8 @@ void ResetEditingState() {
   g_offsetX = g_offsetY = 0;
   g_liveX = g_liveY = 0;
   g_anchorX = g_anchorY = 0;
+  g_furthestStep = -1;
+  g_sourcePath.clear();
   g_wheelDelta = 0;
   g_sourceImage.reset();
   g_colorBmp.reset();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "imaging/byte_buffer.h"
 #include "raster/image.h"
@@ -17,6 +18,8 @@ extern int g_sensitivity;         // wheel step in hundredths, 1 to 7
 extern int g_offsetX, g_offsetY;  // committed placement (last button release)
 extern int g_liveX, g_liveY;      // placement on show
 extern int g_anchorX, g_anchorY;  // where the current drag began; 0,0 = no drag
+extern int g_furthestStep;        // highest kind index placed in this portrait; -1 = none
+extern std::string g_sourcePath;  // the file the portrait in the making comes from
 extern int g_wheelDelta;          // wheel rotation not yet taken as a step, in 1/8 degrees
 
 // The picture shown and exported; a view over g_colorBmp, so it never

@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include "editing/control_ids.h"
 #include "editing/decimal_text.h"
@@ -6,6 +7,10 @@
 #include "editing/export_pipeline.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"
+#include "editing/portrait_start.h"
+#include "editing/preview_port.h"
+#include "editing/recipe.h"
+#include "editing/saved_files.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
@@ -29,6 +34,30 @@ Placements StoredPlacements() {
   return placements;
 }
 
+// Back to the portrait as it was before "保存", with the number to change.
+void KeepPortrait(DialogPort& port) {
+  port.EnableControl(IDC_SAVE, true);
+  port.EnableControl(IDC_CONTINUE, false);
+  port.SetFocus(IDC_RESOURCE_NUMBER);
+}
+
+// The recipe beside the files; a failure is told but loses nothing else.
+std::filesystem::path SaveRecipe(DialogPort& port, std::int32_t number) {
+  Recipe recipe;
+  recipe.source = g_sourcePath;
+  recipe.sourceWidth = g_sourceImage->width();
+  recipe.sourceHeight = g_sourceImage->height();
+  recipe.number = number;
+  recipe.placements = StoredPlacements();
+  const std::filesystem::path file = RecipePath(kOutputFolder, number);
+  std::string reason;
+  if (WriteRecipe(recipe, file, reason)) return file;
+  port.ShowMessage(
+      MessageBoxKind::kAppWarning,
+      "五个头像文件已保存，但配方文件“" + file.string() + "”未能写入：" + reason + "。", {});
+  return {};
+}
+
 }  // namespace
 
 void OnSave(DialogPort& port) {
@@ -36,10 +65,16 @@ void OnSave(DialogPort& port) {
   last.savedX = g_offsetX;
   last.savedY = g_offsetY;
   last.savedScale = g_scale;
+  g_furthestStep = kKindCount - 1;
   port.EnableControl(IDC_NEXT_STEP, false);
   port.EnableControl(IDC_SAVE, false);
   port.EnableControl(IDC_CONTINUE, true);
   const std::int32_t number = ReadResourceNumber(port);
+  if (!ExistingPortraitFiles(kOutputFolder, number).empty() &&
+      !port.AskYesNo(ReplaceQuestion(number), std::string(kReplaceCaption))) {
+    KeepPortrait(port);
+    return;
+  }
 
   raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
   const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
@@ -54,8 +89,12 @@ void OnSave(DialogPort& port) {
     port.ShowMessage(MessageBoxKind::kAppWarning, ExportFailureText(*failure), {});
     return;
   }
+  const std::filesystem::path recipe = SaveRecipe(port, number);
   g_editing = 0;
-  g_sourceImage.reset();
+  if (PreviewPort* preview = port.Preview()) {
+    preview->ShowSavedFiles(PortraitFiles(kOutputFolder, number), recipe);
+  }
+  ReleaseSource(port);
   port.ClearCropView();
 }
 

@@ -9,26 +9,32 @@
 #include "editing/handlers.h"
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "editing/portrait_start.h"
+#include "editing/preview_port.h"
 #include "editing/source_picture.h"
 #include "raster/surface.h"
 
 namespace visage {
-namespace {
 
 void Show(DialogPort& port, const Message& message) {
   port.ShowMessage(message.kind, std::string(message.text), std::string(message.caption));
 }
 
-// True when the user confirms giving up the portrait in the making, which is
-// then closed.
+void ReleaseSource(DialogPort& port) {
+  if (PreviewPort* preview = port.Preview()) preview->ReleaseSource();
+  g_sourceImage.reset();
+}
+
 bool AbandonPortrait(DialogPort& port) {
   if (!port.AskOkCancel(std::string(kAbandonQuestion), std::string(kWarningCaption))) return false;
-  g_sourceImage.reset();
+  ReleaseSource(port);
   port.SetControlText(IDC_SOURCE_PATH, " ");
   port.ClearCropView();
   g_editing = 0;
   return true;
 }
+
+namespace {
 
 bool CheckSource(DialogPort& port, const std::string& path) {
   const BmpCheckResult result = CheckBmpFile(path);
@@ -46,7 +52,7 @@ bool LoadPhoto(DialogPort& port, const std::string& path) {
 }
 
 bool LoadSource(DialogPort& port, const std::string& path, bool photo) {
-  g_sourceImage.reset();  // a view over the buffers about to go
+  ReleaseSource(port);  // a view over the buffers about to go
   g_colorBmp.reset();
   g_colorBmpSize = 0;
   g_alphaBmp.reset();
@@ -94,6 +100,8 @@ void OnSelectSource(DialogPort& port) {
 
   g_sourceImage = std::make_unique<raster::Image>(
       raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
+  g_sourcePath = *path;
+  g_furthestStep = 0;
   g_scale = 1.0f;
   g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
   DrawFirstPicture(port);

@@ -9,6 +9,7 @@
 
 #include "../editing/test_bmp.h"
 #include "app/crop_view_widget.h"
+#include "app/qt_translations.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
@@ -70,6 +71,42 @@ class DialogTest : public QObject {
     m_dialog.reset();
     ResetEditingState();
     QDir(m_dir.filePath("BMPOUT")).removeRecursively();
+  }
+
+  void initTestCase() { QVERIFY(InstallQtTranslations(*QCoreApplication::instance())); }
+
+  void qtsOwnButtonsSpeakChinese() {
+    QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QString("是(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QString("否(&N)"));
+  }
+
+  void replacingAnEarlierPortraitIsAskedFirst() {
+    SelectSource(Source(120, 90));
+    for (int i = 0; i < 4; ++i) Button(IDC_NEXT_STEP)->click();
+    Edit(IDC_RESOURCE_NUMBER)->setText("1");
+    QDir(m_dir.path()).mkpath("BMPOUT");
+    QFile earlier(m_dir.filePath("BMPOUT/00035_00001.bmp"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::No, &seen);
+    Button(IDC_SAVE)->click();
+    QVERIFY2(seen.text.contains("1") && seen.text.contains("替换"), qPrintable(seen.text));
+    QVERIFY(seen.hasParent);
+    QCOMPARE(ReadAll(m_dir.filePath("BMPOUT/00035_00001.bmp")), QByteArray("earlier"));
+    QVERIFY(!QFile::exists(m_dir.filePath("BMPOUT/00032_00001.bmp")));
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QVERIFY(!Button(IDC_CONTINUE)->isEnabled());
+    QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Edit(IDC_RESOURCE_NUMBER)));
+
+    AnswerMessageBox(QMessageBox::Yes, nullptr);
+    Button(IDC_SAVE)->click();
+    QCOMPARE(g_editing, 0);
+    QCOMPARE(QFileInfo(m_dir.filePath("BMPOUT/00035_00001.bmp")).size(), 65590);
+    QVERIFY(QFile::exists(m_dir.filePath("BMPOUT/recipes/00001.json")));
   }
 
   void startUpState() {
@@ -323,7 +360,11 @@ class DialogTest : public QObject {
     QDir(m_dir.path()).mkpath("BMPOUT/00034_00007.bmp");  // a folder where a file must go
     Edit(IDC_RESOURCE_NUMBER)->setText("7");
     SeenBox seen;
-    AnswerMessageBox(QMessageBox::Ok, &seen);
+    // Replace what stands there, then read the error.
+    AnswerNext<QMessageBox>([&seen](QMessageBox* box) {
+      box->button(QMessageBox::Yes)->click();
+      AnswerMessageBox(QMessageBox::Ok, &seen);
+    });
     Button(IDC_SAVE)->click();
     QVERIFY2(seen.text.contains("00034_00007.bmp"), qPrintable(seen.text));
     QVERIFY(Button(IDC_SAVE)->isEnabled());
@@ -339,6 +380,7 @@ class DialogTest : public QObject {
     QCOMPARE(g_editing, 1);
 
     QVERIFY(QDir(m_dir.filePath("BMPOUT/00034_00007.bmp")).removeRecursively());
+    AnswerMessageBox(QMessageBox::Yes, nullptr);  // kinds 32 and 33 are there
     Button(IDC_SAVE)->click();
     QCOMPARE(g_editing, 0);
     QCOMPARE(QFileInfo(m_dir.filePath("BMPOUT/00034_00007.bmp")).size(), 131126);

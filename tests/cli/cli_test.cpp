@@ -10,6 +10,7 @@
 #include "editing/export_pipeline.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
+#include "editing/recipe.h"
 
 namespace visage::testing {
 namespace {
@@ -253,9 +254,9 @@ TEST_F(CliTest, BatchGoesOnPastABadLineAndNamesIt) {
   EXPECT_TRUE(AllFive(out, "00001"));
   EXPECT_TRUE(AllFive(out, "00003"));
   EXPECT_FALSE(fs::exists(out / "00032_00002.bmp"));
-  EXPECT_NE(m_err.find("line 4: "), std::string::npos) << m_err;
-  EXPECT_NE(m_err.find("line 6: "), std::string::npos) << m_err;
-  EXPECT_NE(m_err.find("line 2: ok"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("list.tsv line 4: "), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("list.tsv line 6: "), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("list.tsv line 2: ok"), std::string::npos) << m_err;
   EXPECT_NE(m_out.find("2 of 4 portraits written, 2 failed"), std::string::npos) << m_out;
   EXPECT_NE(
       m_err.find("line 4: " + (m_dir / "missing.bmp").string() + ": No such file or directory\n"),
@@ -295,9 +296,65 @@ TEST_F(CliTest, BatchCapsJobsAndRefusesAManifestThatIsNoFile) {
   EXPECT_EQ(Run({"batch", "--help"}), cli::kExitOk);
   EXPECT_NE(m_out.find("capped"), std::string::npos);
 
+  // A folder is taken as one of recipes.
   fs::create_directory(m_dir / "folder");
   EXPECT_EQ(Run({"batch", (m_dir / "folder").string()}), cli::kExitFailed);
-  EXPECT_NE(m_err.find("folder: Is a directory"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("no recipe files (*.json) in " + (m_dir / "folder").string()),
+            std::string::npos)
+      << m_err;
+}
+
+std::vector<char> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Recipes as the window writes them: one file, or a folder of them.
+TEST_F(CliTest, BatchRemakesPortraitsFromRecipes) {
+  Source("one.bmp");
+  Source("two.bmp", 32);
+  fs::create_directories(m_dir / "BMPOUT" / "recipes");
+  auto recipe = [&](const char* source, int number) {
+    Recipe r;
+    r.source = m_dir / source;
+    r.sourceWidth = 30;
+    r.sourceHeight = 20;
+    r.number = number;
+    r.placements = {{{-3, 2, 1.5f}, {0, 0, 1.0f}, {4, 4, 0.75f}, {1, 1, 2.0f}, {0, 0, 3.0f}}};
+    std::string error;
+    EXPECT_TRUE(WriteRecipe(r, m_dir / "BMPOUT" / "recipes" / RecipeFileName(number), error));
+  };
+  recipe("one.bmp", 1);
+  recipe("two.bmp", 2);
+  const fs::path folder = m_dir / "BMPOUT" / "recipes";
+  const fs::path out = m_dir / "again";
+  EXPECT_EQ(Run({"batch", folder.string(), "--out", out.string()}), cli::kExitOk) << m_err;
+  EXPECT_TRUE(AllFive(out, "00001"));
+  EXPECT_TRUE(AllFive(out, "00002"));
+  // The same recipes twice: the second time each number is refused, naming the first.
+  EXPECT_EQ(Run({"batch", folder.string(), folder.string(), "--out", out.string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_err.find("number 2 is already made by recipe " + (folder / "00002.json").string()),
+            std::string::npos)
+      << m_err;
+  // The same placements through export give the same bytes.
+  EXPECT_EQ(Run({"export", (m_dir / "one.bmp").string(), "--number", "1", "--out",
+                 (m_dir / "direct").string(), "--place", "32:-3,2,1.5", "--place", "34:4,4,0.75",
+                 "--place", "35:1,1,2", "--place", "36:0,0,3"}),
+            cli::kExitOk);
+  for (const char* name : {"00032_00001.bmp", "00034_00001.bmp", "00036_00001.bmp"})
+    EXPECT_EQ(ReadBytes(out / name), ReadBytes(m_dir / "direct" / name)) << name;
+
+  Source("two.bmp");  // same size: still good
+  WriteFile(m_dir / "one.bmp", MakeBmp(31, 20, 24, [](int, int) { return Bgra{1, 2, 3, 255}; }));
+  const fs::path single = folder / "00001.json";
+  EXPECT_EQ(Run({"batch", single.string(), "--out", out.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("00001.json"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("30 × 20"), std::string::npos) << m_err;
+  fs::remove(m_dir / "one.bmp");
+  EXPECT_EQ(Run({"batch", single.string(), "--out", out.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("one.bmp"), std::string::npos) << m_err;
+  EXPECT_EQ(Run({"batch", (m_dir / "empty").string()}), cli::kExitFailed);
 }
 
 }  // namespace

@@ -330,6 +330,7 @@ TEST_F(SaveTest, TypedNumbersNameTheFiles) {
 
 TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  port.yesNoAnswers = {true, true};  // replace what stands there, both times
   OnSave(port);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_NE(port.messages[0].text.find("00035_00001.bmp"), std::string::npos);
@@ -346,8 +347,8 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   EXPECT_EQ(std::filesystem::file_size(m_dir / "BMPOUT" / "00035_00001.bmp"), 65590u);
   EXPECT_EQ(g_editing, 0);
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
-    ++files;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 5u) << "no temporary file left behind";
 }
 
@@ -395,6 +396,7 @@ TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
 // button as they were, so the same placements still save.
 TEST_F(SaveTest, FailedSaveThenContinueAndCancelStillSaves) {
   std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  port.yesNoAnswers = {true, true};  // replace what stands there, both times
   OnSave(port);
   ASSERT_EQ(Buttons(), "0011");
   const int fileDialogs = port.fileDialogs;

@@ -33,6 +33,8 @@ class FakeDialogPort : public DialogPort {
   CursorShape cursor = CursorShape::kArrow;
 
   std::deque<bool> okCancelAnswers;
+  std::deque<bool> yesNoAnswers;
+  std::vector<std::string> yesNoQuestions;
   std::vector<std::string> questions;
   std::vector<ShownMessage> messages;
   std::deque<std::optional<std::string>> fileAnswers;
@@ -64,6 +66,13 @@ class FakeDialogPort : public DialogPort {
     if (okCancelAnswers.empty()) return false;
     const bool answer = okCancelAnswers.front();
     okCancelAnswers.pop_front();
+    return answer;
+  }
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    yesNoQuestions.push_back(caption + "|" + text);
+    if (yesNoAnswers.empty()) return false;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
     return answer;
   }
   void ShowMessage(MessageBoxKind kind, const std::string& text,

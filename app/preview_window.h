@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "editing/preview_port.h"
+#include "editing/preview_renderer.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QGridLayout;
+
+namespace visage {
+
+class CVisageDlg;
+class KindTile;
+class MaskOverlay;
+
+// Where the preview goes beside `dialog` (frame geometry) on `area`: to its
+// right where the screen has room, else to its left, else over the right half
+// of the screen.
+QRect BesideRect(const QRect& dialog, const QRect& area);
+
+// The companion window "预览": the five kinds as their files will hold them,
+// a way back to an earlier kind, the keyboard moves, recipes and where the
+// last save went. It watches the dialog (events, not edits) and reaches the
+// editing state through the editing handlers only.
+class PreviewWindow : public QWidget, public PreviewPort {
+ public:
+  explicit PreviewWindow(CVisageDlg* dialog);
+  ~PreviewWindow() override;
+
+  KindTile* tile(int kindIndex) const { return m_tiles[kindIndex]; }
+  QCheckBox* zoomAboutPointer() const { return m_zoomAboutPointer; }
+  QCheckBox* showMask() const { return m_showMask; }
+  QPushButton* openRecipeButton() const { return m_openRecipe; }
+  QPushButton* openFolderButton() const { return m_openFolder; }
+  QLabel* savedFiles() const { return m_savedFiles; }
+
+  // Renders what is waiting and shows it (tests).
+  void FinishRenderingForTesting();
+  // Tests answer the next recipe dialog in advance; nothing cancels.
+  void AnswerNextRecipeDialogForTesting(std::optional<std::string> path);
+  // Where "打开文件夹" last asked the desktop to go (tests).
+  const QString& lastOpenedFolder() const { return m_lastOpenedFolder; }
+
+  // Shows the window beside the dialog without taking the focus from it.
+  void ShowBesideDialog();
+  // Whether the window was open when the tool last ended (true at first).
+  static bool OpenAtStart();
+
+  // PreviewPort
+  void ReleaseSource() override;
+  void ShowSavedFiles(const std::vector<std::filesystem::path>& files,
+                      const std::filesystem::path& recipe) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QGridLayout* CreateTiles();
+  void PlaceBesideDialog();
+  QWidget* CreateControls();
+  void ScheduleRefresh();
+  void Refresh();
+  void ShowPlacements();
+  void OnRendered(int kindIndex, const QImage& picture);
+  void GoToKind(int kindIndex);
+  void OpenRecipe();
+  void OpenFolder();
+  bool HandleKey(QKeyEvent* event);
+  bool HandleWheel(QWheelEvent* event);
+  void ShowFrameMenu(const QPoint& globalPos);
+  static void RememberOpen(bool open);
+
+  CVisageDlg* m_dialog;
+  std::array<KindTile*, 5> m_tiles{};
+  QCheckBox* m_zoomAboutPointer = nullptr;
+  QCheckBox* m_showMask = nullptr;
+  QPushButton* m_openRecipe = nullptr;
+  QPushButton* m_openFolder = nullptr;
+  QLabel* m_savedFiles = nullptr;
+  MaskOverlay* m_maskOverlay = nullptr;
+  QString m_folder;
+  QString m_lastOpenedFolder;
+  std::deque<std::optional<std::string>> m_recipeAnswersForTesting;
+  bool m_refreshPending = false;
+  bool m_placedBeside = false;
+  PreviewRenderer m_renderer;  // last: its thread stops before the widgets go
+};
+
+}  // namespace visage

@@ -1,0 +1,86 @@
+#include "editing/companion_handlers.h"
+#include "editing/control_ids.h"
+#include "editing/crop_frame.h"
+#include "editing/decimal_text.h"
+#include "editing/editing_state.h"
+#include "editing/handlers.h"
+#include "editing/messages.h"
+#include "editing/portrait_kinds.h"
+#include "editing/portrait_start.h"
+#include "editing/recipe.h"
+#include "editing/source_picture.h"
+#include "raster/image.h"
+
+namespace visage {
+namespace {
+
+void Refuse(DialogPort& port, const std::string& text) {
+  port.ShowMessage(MessageBoxKind::kDialog, text, std::string(kErrorCaption));
+}
+
+bool DecodeRecipeSource(DialogPort& port, const Recipe& recipe, const std::string& recipeFile,
+                        SourcePicture& out) {
+  if (const std::string gone = SourceGoneMessage(recipe, recipeFile); !gone.empty()) {
+    Refuse(port, gone);
+    return false;
+  }
+  if (const auto failure = LoadSourcePicture(recipe.source, out)) {
+    Refuse(port, "配方文件“" + recipeFile + "”的源图片“" + recipe.source.string() + "”无法使用：" +
+                     failure->reason);
+    return false;
+  }
+  const raster::Image probe = raster::Image::FromBmp32(out.colorBmp.data(), out.colorBmp.size());
+  const std::string mismatch =
+      SourceSizeMismatch(recipe, recipeFile, probe.width(), probe.height());
+  if (!mismatch.empty()) Refuse(port, mismatch);
+  return mismatch.empty();
+}
+
+void TakeSource(DialogPort& port, const Recipe& recipe, SourcePicture& source) {
+  ReleaseSource(port);
+  g_colorBmp = std::move(source.colorBmp);
+  g_colorBmpSize = source.colorBmpSize;
+  g_alphaBmp = std::move(source.alphaBmp);
+  g_alphaBmpSize = source.alphaBmpSize;
+  g_sourceImage = std::make_unique<raster::Image>(
+      raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
+  g_sourcePath = recipe.source.string();
+  port.SetControlText(IDC_SOURCE_PATH, g_sourcePath);
+}
+
+}  // namespace
+
+void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
+  if (g_anchorX != 0 || g_anchorY != 0) return;
+  std::string error;
+  const std::optional<Recipe> recipe = ReadRecipe(recipeFile, error);
+  if (!recipe) return Refuse(port, error);
+  if (g_editing && !AbandonPortrait(port)) return;
+  SourcePicture source;
+  if (!DecodeRecipeSource(port, *recipe, recipeFile, source)) return;
+
+  TakeSource(port, *recipe, source);
+  for (int i = 0; i < kKindCount; ++i) {
+    const Placement& p = recipe->placements[i];
+    g_kinds[i].savedX = p.x;
+    g_kinds[i].savedY = p.y;
+    g_kinds[i].savedScale = p.scale;
+  }
+  g_furthestStep = kKindCount - 1;
+  g_step = 0;
+  g_offsetX = g_liveX = recipe->placements[0].x;
+  g_offsetY = g_liveY = recipe->placements[0].y;
+  g_scale = recipe->placements[0].scale;
+  port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(recipe->number));
+  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
+  port.EnableControl(IDC_SELECT_SOURCE, false);
+  port.EnableControl(IDC_NEXT_STEP, true);
+  port.EnableControl(IDC_SAVE, false);
+  port.EnableControl(IDC_CONTINUE, false);
+  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[0]);
+  port.SetFocus(IDC_CROP_VIEW);
+  g_editing = 1;
+  RedrawCropView(port, g_liveX, g_liveY, port.CropViewClientRect());
+}
+
+}  // namespace visage

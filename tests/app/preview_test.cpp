@@ -1,0 +1,276 @@
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../editing/test_bmp.h"
+#include "app/crop_view_widget.h"
+#include "app/kind_tile.h"
+#include "app/preview_window.h"
+#include "app/visage_dlg.h"
+#include "editing/control_ids.h"
+#include "editing/editing_state.h"
+#include "editing/portrait_kinds.h"
+#include "modal_answers.h"
+
+using namespace visage;
+using namespace visage::testing;
+
+// Receives what the desktop would be asked to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CVisageDlg> m_dialog;
+  std::unique_ptr<PreviewWindow> m_preview;
+  QTemporaryDir m_dir;
+  UrlCatcher m_urls;
+
+  QPushButton* Button(int id) { return static_cast<QPushButton*>(m_dialog->Control(id)); }
+  QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(m_dialog->Control(id)); }
+  // A 32-bit source whose left third is transparent black, with a gradient elsewhere.
+  QString Source(int width, int height, const char* name = "source.bmp") {
+    const QString path = m_dir.filePath(name);
+    WriteFile(path.toStdString(), MakeBmp(width, height, 32, [&](int x, int y) {
+                if (x < width / 3) return Bgra{0, 0, 0, 0};
+                return Bgra{static_cast<uint8_t>(x * 255 / width),
+                            static_cast<uint8_t>(y * 255 / height), 90,
+                            static_cast<uint8_t>(y < height / 2 ? 255 : 160)};
+              }));
+    return path;
+  }
+  void SelectSource(const QString& path) {
+    m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
+    Button(IDC_SELECT_SOURCE)->click();
+  }
+  void Drag(QPoint from, QPoint to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::MouseButton button) {
+      QMouseEvent event(type, at, m_dialog->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(m_dialog.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
+  }
+  void Wheel(QPoint client, int delta) {
+    QWheelEvent event(client, m_dialog->mapToGlobal(client), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_dialog.get(), &event);
+  }
+  QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QByteArray Pixels(const QImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  }
+  void ClickTile(int kindIndex) {
+    QTest::mouseClick(m_preview->tile(kindIndex), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  }
+  // Each kind placed at its own offsets and zoom, then saved as number 1.
+  void PlaceAllAndSave() {
+    for (int i = 0; i < 5; ++i) {
+      Drag({200, 200}, {200 + 7 * i - 40, 200 - 5 * i});
+      Wheel({200, 200}, i % 2 ? -120 : 120);
+      if (i < 4) Button(IDC_NEXT_STEP)->click();
+    }
+    Button(IDC_SAVE)->click();
+  }
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QDesktopServices::setUrlHandler("file", &m_urls, "open");
+  }
+  void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+  void init() {
+    ResetEditingState();
+    QVERIFY(m_dir.isValid());
+    QDir::setCurrent(m_dir.path());
+    QDir(m_dir.filePath("BMPOUT")).removeRecursively();
+    m_dialog = std::make_unique<CVisageDlg>();
+    m_preview = std::make_unique<PreviewWindow>(m_dialog.get());
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    m_preview->ShowBesideDialog();
+  }
+  void cleanup() {
+    StopPendingAnswers();
+    m_preview.reset();
+    m_dialog.reset();
+    ResetEditingState();
+  }
+
+  void opensBesideWithoutTakingTheFocus() {
+    QVERIFY(m_preview->isVisible());
+    QCOMPARE(m_preview->windowTitle(), QString("预览"));
+    QCOMPARE(m_preview->geometry(),
+             BesideRect(m_dialog->frameGeometry(), m_dialog->screen()->availableGeometry()));
+    QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Button(IDC_SELECT_SOURCE)));
+    QVERIFY(m_preview->testAttribute(Qt::WA_ShowWithoutActivating));
+    m_preview->close();
+    QVERIFY(!PreviewWindow::OpenAtStart());
+    m_preview->ShowBesideDialog();
+    QVERIFY(PreviewWindow::OpenAtStart());
+  }
+
+  void besideTheDialogWhereTheScreenAllows() {
+    const QRect dialog(400, 100, 784, 720);
+    QCOMPARE(BesideRect(dialog, QRect(0, 0, 2560, 1400)), QRect(1184, 100, 1250, 720));
+    // Little room on the right, more on the left.
+    QCOMPARE(BesideRect(dialog.translated(1200, 0), QRect(0, 0, 2560, 1400)),
+             QRect(350, 100, 1250, 720));
+    // No room on either side: the right half of the screen, up to the wanted width.
+    QCOMPARE(BesideRect(QRect(248, 100, 784, 720), QRect(0, 0, 1280, 1024)),
+             QRect(655, 100, 625, 720));
+  }
+
+  void previewEqualsTheWrittenFiles() {
+    SelectSource(Source(500, 420));
+    m_preview->FinishRenderingForTesting();
+    QVERIFY(m_preview->tile(0)->current());
+    QVERIFY(!m_preview->tile(1)->current());
+    QCOMPARE(m_preview->tile(2)->picture().size(), QSize(256, 128));
+    PlaceAllAndSave();
+    QCOMPARE(g_editing, 0);
+    m_preview->FinishRenderingForTesting();
+    for (int i = 0; i < 5; ++i) {
+      const QString file =
+          m_dir.filePath(QString("BMPOUT/%1_00001.bmp").arg(32 + i, 5, 10, QChar('0')));
+      const QByteArray bytes = ReadAll(file);
+      QVERIFY2(bytes.size() > 54, qPrintable(file));
+      QCOMPARE(Pixels(m_preview->tile(i)->picture()), bytes.mid(54));
+    }
+    QVERIFY(m_preview->savedFiles()->text().contains(m_dir.filePath("BMPOUT/00036_00001.bmp")));
+    QVERIFY(m_preview->savedFiles()->text().contains("recipes/00001.json"));
+    QVERIFY(m_preview->openFolderButton()->isEnabled());
+    m_preview->openFolderButton()->click();
+    QCOMPARE(m_urls.opened.size(), 1);
+    QCOMPARE(QDir(m_urls.opened[0].toLocalFile()).canonicalPath(),
+             QDir(m_dir.filePath("BMPOUT")).canonicalPath());
+  }
+
+  void theKindBeingPlacedFollowsTheDrag() {
+    SelectSource(Source(500, 420));
+    m_preview->FinishRenderingForTesting();
+    const QImage before = m_preview->tile(0)->picture();
+    Drag({200, 200}, {260, 230});
+    m_preview->FinishRenderingForTesting();
+    QVERIFY(m_preview->tile(0)->picture() != before);
+    // Left of the picture is transparent in kind 32.
+    QCOMPARE(qAlpha(m_preview->tile(0)->picture().pixel(10, 10)), 0);
+  }
+
+  void backAndForwardKeepTheStoredPlacements() {
+    SelectSource(Source(300, 260));
+    Drag({200, 200}, {170, 215});  // kind 32 at -30, 15
+    Button(IDC_NEXT_STEP)->click();
+    Drag({200, 200}, {210, 190});  // kind 33 at -20, 5
+    Button(IDC_NEXT_STEP)->click();
+    m_preview->FinishRenderingForTesting();
+    ClickTile(0);
+    QCOMPARE(g_step, 0);
+    QCOMPARE(g_offsetX, -30);
+    QCOMPARE(g_offsetY, 15);
+    QCOMPARE(m_dialog->cropView()->geometry(), QRect(40, 80, 480, 480));
+    QCOMPARE(Edit(IDC_KIND_CAPTION)->text(), QString::fromStdString(g_kindCaptions[0]));
+    QVERIFY(Button(IDC_NEXT_STEP)->isEnabled());
+    m_preview->FinishRenderingForTesting();
+    QVERIFY(m_preview->tile(0)->current());
+    ClickTile(4);  // never reached: nothing happens
+    QCOMPARE(g_step, 0);
+    ClickTile(1);
+    QCOMPARE(g_step, 1);
+    QCOMPARE(g_offsetX, -20);
+    QCOMPARE(g_offsetY, 5);
+    QCOMPARE(m_dialog->cropView()->geometry(), QRect(40, 80, 422, 600));
+  }
+
+  void keysMoveAndZoomThePicture() {
+    SelectSource(Source(300, 260));
+    QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(m_dialog->cropView()));
+    QTest::keyClick(m_dialog->cropView(), Qt::Key_Right);
+    QTest::keyClick(m_dialog->cropView(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(g_offsetX, 1);
+    QCOMPARE(g_offsetY, 10);
+    QTest::keyClick(m_dialog->cropView(), Qt::Key_Plus);
+    QCOMPARE(g_scale, 1.03f);
+    QCOMPARE(g_offsetX, -6);  // 240 - 239 * 1.03 = -6.17
+    m_preview->FinishRenderingForTesting();
+    QVERIFY(m_preview->tile(0)->picture().size() == QSize(256, 256));
+  }
+
+  void wheelAboutThePointerOnlyWhenAsked() {
+    SelectSource(Source(300, 260));
+    Wheel({140, 180}, 120);  // the Part's zoom: about the picture's corner
+    QCOMPARE(g_offsetX, 0);
+    m_preview->zoomAboutPointer()->setChecked(true);
+    Wheel({140, 180}, 120);  // frame point 100,100 stays
+    QCOMPARE(g_scale, 1.06f);
+    QCOMPARE(g_offsetX, -3);  // 100 - 100 * 1.06 / 1.03 = -2.9
+    QCOMPARE(g_offsetY, -3);
+  }
+
+  void maskOverlayShowsOverTheFrame() {
+    SelectSource(Source(300, 260));
+    m_preview->showMask()->setChecked(true);
+    const QImage shot = m_dialog->cropView()->grab().toImage();
+    // The mask of kind 32 fades out towards the frame's corners, and the
+    // frame right of the 300-pixel picture is uncovered.
+    QVERIFY(shot.pixel(479, 479) != qRgb(255, 255, 255));
+    m_preview->showMask()->setChecked(false);
+    QCOMPARE(m_dialog->cropView()->grab().toImage().pixel(470, 470), qRgb(255, 255, 255));
+  }
+
+  void recipeReopensFromTheButton() {
+    SelectSource(Source(300, 260));
+    PlaceAllAndSave();
+    const QByteArray first = ReadAll(m_dir.filePath("BMPOUT/00034_00001.bmp"));
+    m_preview->AnswerNextRecipeDialogForTesting(
+        m_dir.filePath("BMPOUT/recipes/00001.json").toStdString());
+    Edit(IDC_RESOURCE_NUMBER)->setText("5");
+    m_preview->openRecipeButton()->click();
+    QCOMPARE(g_editing, 1);
+    QCOMPARE(Edit(IDC_RESOURCE_NUMBER)->text(), QString("1"));
+    QCOMPARE(Edit(IDC_KIND_CAPTION)->text(), QString::fromStdString(g_kindCaptions[0]));
+    QVERIFY(Button(IDC_NEXT_STEP)->isEnabled());
+    ClickTile(4);
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    AnswerMessageBox(QMessageBox::Yes, nullptr);
+    Button(IDC_SAVE)->click();
+    QCOMPARE(ReadAll(m_dir.filePath("BMPOUT/00034_00001.bmp")), first);
+  }
+
+  // For a person to look at: VISAGE_SCREENSHOT=file.png under a real display.
+  void screenshotWhilePlacingKind34() {
+    const QString shot = qEnvironmentVariable("VISAGE_SCREENSHOT");
+    if (shot.isEmpty()) QSKIP("VISAGE_SCREENSHOT not set");
+    SelectSource(Source(700, 500));
+    Drag({200, 200}, {300, 230});
+    Button(IDC_NEXT_STEP)->click();
+    Button(IDC_NEXT_STEP)->click();
+    Drag({200, 200}, {100, 150});
+    m_preview->showMask()->setChecked(true);
+    m_preview->FinishRenderingForTesting();
+    QTest::qWait(300);
+    QVERIFY(m_dialog->screen()->grabWindow(0).save(shot));
+  }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
