@@ -15,7 +15,8 @@ constexpr const char kBatchUsage[] =
     "usage: visage-cli batch MANIFEST [--out DIR] [--jobs N]\n"
     "\n"
     "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
-    "X,Y,SCALE of kinds 32 to 36, separated by tabs. Blank lines and lines\n"
+    "X,Y,SCALE of kinds 32 to 36, separated by tabs; a line with only SOURCE and\n"
+    "NUMBER is placed from the face. Blank lines and lines\n"
     "starting with '#' are skipped; relative sources are taken from the\n"
     "manifest's folder.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
@@ -43,12 +44,15 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
   auto worker = [&] {
     for (std::size_t i; (i = next++) < lines.size();) {
       const ManifestLine& line = lines[i];
+      std::vector<std::string> notes;
       const std::string problem =
-          line.error.empty() ? MakePortrait(line.job, options.folder) : line.error;
+          line.error.empty() ? MakePortrait(line.job, options.folder, notes) : line.error;
       if (!problem.empty()) ++failed;
       const std::lock_guard lock(report);
       err << "[" << ++done << "/" << lines.size() << "] line " << line.lineNumber << ": "
-          << (problem.empty() ? "ok" : problem) << "\n";
+          << (problem.empty() ? "ok" : problem);
+      for (const std::string& note : notes) err << "; " << note;
+      err << "\n";
     }
   };
   const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));

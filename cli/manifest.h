@@ -16,7 +16,8 @@ struct ManifestLine {
   std::string error;  // empty when the line is good
 };
 
-// Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines; blank lines and lines
+// Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines, and "SOURCE<TAB>NUMBER"
+// lines, whose kinds are all placed from the face; blank lines and lines
 // starting with '#' are skipped; relative sources are taken from `baseFolder`.
 std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::path& baseFolder);
 

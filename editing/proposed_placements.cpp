@@ -1,0 +1,24 @@
+#include "editing/proposed_placements.h"
+
+#include "editing/portrait_kinds.h"
+
+namespace visage {
+
+static_assert(placing::kPlacedKinds == kKindCount);
+
+std::array<placing::FrameSize, kKindCount> KindFrames() {
+  std::array<placing::FrameSize, kKindCount> frames;
+  for (int i = 0; i < kKindCount; ++i) frames[i] = {g_kinds[i].viewWidth, g_kinds[i].viewHeight};
+  return frames;
+}
+
+std::array<Placement, kKindCount> ProposedPlacements(const placing::Proposal& proposal) {
+  std::array<Placement, kKindCount> placements;
+  for (int i = 0; i < kKindCount; ++i) {
+    const placing::KindPlacement& placed = proposal.kinds[i].placement;
+    placements[i] = {placed.x, placed.y, placed.scale};
+  }
+  return placements;
+}
+
+}  // namespace visage

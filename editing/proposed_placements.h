@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+
+#include "editing/export_pipeline.h"
+#include "placing/proposal.h"
+
+namespace visage {
+
+// The kinds' frame sizes, by index, as the placing rules take them. The kinds
+// table must be filled.
+std::array<placing::FrameSize, kKindCount> KindFrames();
+
+// The five placements of a proposal that found a face.
+std::array<Placement, kKindCount> ProposedPlacements(const placing::Proposal& proposal);
+
+}  // namespace visage
