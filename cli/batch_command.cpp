@@ -44,9 +44,13 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
   auto worker = [&] {
     for (std::size_t i; (i = next++) < lines.size();) {
       const ManifestLine& line = lines[i];
+      std::string problem = line.error;
       std::vector<std::string> notes;
-      const std::string problem =
-          line.error.empty() ? MakePortrait(line.job, options.folder, notes) : line.error;
+      if (problem.empty()) {
+        if (const auto failure = MakePortrait(line.job, options.folder, notes)) {
+          problem = FailureLine(*failure);
+        }
+      }
       if (!problem.empty()) ++failed;
       const std::lock_guard lock(report);
       err << "[" << ++done << "/" << lines.size() << "] line " << line.lineNumber << ": "
@@ -99,7 +103,6 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitFailed;
   }
   const auto lines = ReadManifest(in, options.manifest.parent_path());
-  PrepareExport();
   const int failed = RunLines(lines, options, err);
   out << lines.size() - failed << " of " << lines.size() << " portraits written";
   if (failed) out << ", " << failed << " failed";

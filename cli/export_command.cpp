@@ -71,13 +71,11 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!haveSource) return Usage(err, "no source picture given");
 
   for (int i = 0; i < kKindCount; ++i) job.fromFace[i] = automatic && !placed[i];
-
-  PrepareExport();
   std::vector<std::string> notes;
-  const std::string problem = MakePortrait(job, folder, notes);
+  const auto failure = MakePortrait(job, folder, notes);
   for (const std::string& note : notes) err << job.source.string() << ": " << note << "\n";
-  if (!problem.empty()) {
-    err << job.source.string() << ": " << problem << "\n";
+  if (failure) {
+    err << "visage-cli export: " << FailureLine(*failure) << "\n";
     return kExitFailed;
   }
   for (int i = 0; i < kKindCount; ++i)

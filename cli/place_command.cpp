@@ -31,8 +31,7 @@ std::string PlaceSource(const std::filesystem::path& source, std::int32_t number
   if (path.find_first_of("\t\r\n") != std::string::npos)
     return "路径含有制表符或换行，不能写入清单";
   ByteBuffer colorBmp, alphaBmp;
-  if (std::string problem = LoadJobSource(source, colorBmp, alphaBmp); !problem.empty())
-    return problem;
+  if (const auto failure = LoadJobSource(source, colorBmp, alphaBmp)) return failure->reason;
   const placing::Proposal proposal =
       ProposeForSource({colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes);
   if (!proposal.found) return std::string(placing::kNoFaceText);
@@ -64,7 +63,6 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   if (sources.empty()) return Usage(err, "no source picture given");
 
-  PrepareExport();
   if (!SharedFaceFinder().HasLandmarks())
     err << "visage-cli place: " << SharedFaceFinder().LandmarkProblem() << "\n";
   int failed = 0;

@@ -1,13 +1,15 @@
 #include "cli/portrait_job.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <mutex>
+#include <cstdint>
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
 #include "editing/proposed_placements.h"
+#include "imaging/file_io.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "placing/landmark_model.h"
@@ -15,6 +17,33 @@
 #include "raster/image.h"
 
 namespace visage::cli {
+namespace {
+
+const KindMasks& BuiltInMasks() {
+  static const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
+  return masks;
+}
+
+}  // namespace
+
+std::optional<Failure> LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
+                                     ByteBuffer& alphaBmp) {
+  const BmpCheckResult check = CheckBmpFile(source);
+  if (check == BmpCheckResult::kRefusedSilently) {
+    std::string reason = source.empty() ? "no file name given" : ReadRefusalReason(source);
+    if (reason.empty()) reason = "cannot be read";
+    return Failure{source.string(), std::move(reason)};
+  }
+  if (const auto message = CheckMessage(check)) {
+    return Failure{source.string(), std::string(OneLine(message->text))};
+  }
+  std::int32_t colorSize = 0, alphaSize = 0;
+  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
+  if (const auto message = LoadMessage(load)) {
+    return Failure{source.string(), std::string(OneLine(message->text))};
+  }
+  return std::nullopt;
+}
 
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
                                    const placing::FaceFinder& finder,
@@ -26,58 +55,39 @@ placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
   return proposal;
 }
 
-void PrepareExport() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    FillKindsTable();
-    LoadMasks(BuiltInMaskResources());
-  });
-}
-
-std::string LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                          ByteBuffer& alphaBmp) {
-  const BmpCheckResult check = CheckBmpFile(source);
-  if (check == BmpCheckResult::kRefusedSilently) return "无法打开文件 " + source.string();
-  if (const auto message = CheckMessage(check)) return std::string(OneLine(message->text));
-  std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) return std::string(OneLine(message->text));
-  return {};
-}
-
 const placing::FaceFinder& SharedFaceFinder() {
   static const placing::FaceFinder finder(placing::LandmarkModelPath());
   return finder;
 }
 
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
   std::vector<std::string> notes;
   return MakePortrait(job, folder, notes);
 }
 
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
-                         std::vector<std::string>& notes) {
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
+                                    std::vector<std::string>& notes) {
   ByteBuffer colorBmp, alphaBmp;
-  if (std::string problem = LoadJobSource(job.source, colorBmp, alphaBmp); !problem.empty())
-    return problem;
-  std::array<Placement, kKindCount> placements = job.placements;
+  if (auto failure = LoadJobSource(job.source, colorBmp, alphaBmp)) return failure;
+  Placements placements = job.placements;
   if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
     const placing::Proposal proposal =
         ProposeForSource({colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes);
-    if (!proposal.found) return std::string(placing::kNoFaceText);
-    const std::array<Placement, kKindCount> proposed = ProposedPlacements(proposal);
+    if (!proposal.found) return Failure{job.source.string(), std::string(placing::kNoFaceText)};
+    const Placements proposed = ProposedPlacements(proposal);
     for (int i = 0; i < kKindCount; ++i)
       if (job.fromFace[i]) placements[i] = proposed[i];
   }
+  if (auto failure = EnsureOutputFolder(folder)) return failure;
+  const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
+  const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
+  const PortraitSource source{colorImage, alphaImage,
+                              IsOpaqueBmp32({colorBmp.data(), colorBmp.size()})};
+  return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
+}
 
-  raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
-  raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
-  EnsureOutputFolder(folder);
-  const bool opaque = IsOpaqueBmp32({colorBmp.data(), colorBmp.size()});
-  const auto failure =
-      ExportPortrait(colorImage, alphaImage, opaque, placements, job.number, folder);
-  if (!failure) return {};
-  return failure->file.empty() ? failure->reason : failure->file + ": " + failure->reason;
+std::string FailureLine(const Failure& failure) {
+  return failure.file.empty() ? failure.reason : failure.file + ": " + failure.reason;
 }
 
 std::string FormatPlacement(const Placement& placement) {
@@ -90,9 +100,17 @@ std::string FormatPlacement(const Placement& placement) {
 bool ParseNumber(const std::string& text, std::int32_t& number) {
   const char* end = text.data() + text.size();
   const char* begin = text.data();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, number);
-  return ec == std::errc() && ptr == end && begin != end;
+  const bool negative = begin != end && *begin == '-';
+  if (begin != end && (*begin == '+' || *begin == '-')) ++begin;
+  if (begin == end || *begin < '0' || *begin > '9') return false;
+  // Digits read as a 64-bit magnitude so that -2147483648 fits before the sign.
+  std::int64_t magnitude = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, magnitude);
+  if (ec != std::errc() || ptr != end) return false;
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  number = static_cast<std::int32_t>(value);
+  return true;
 }
 
 bool ParsePlacement(const std::string& text, Placement& placement) {
@@ -103,14 +121,16 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
   if (!ParseNumber(text.substr(0, firstComma), x) ||
       !ParseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), y))
     return false;
-  // from_chars, not strtof: the numeric locale must not change what "1.03" reads as.
   const std::string scaleText = text.substr(secondComma + 1);
+  // A plain decimal: digits with at most one point, optionally an exponent;
+  // from_chars takes no sign of "+", no blanks and no hex.
+  if (scaleText.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(scaleText[0])) || scaleText[0] == '.'))
+    return false;
   float scale = 0.0f;
   const char* end = scaleText.data() + scaleText.size();
-  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale);
-  if (scaleText.empty() || ec != std::errc() || ptr != end || !std::isfinite(scale) ||
-      scale <= 0.0f)
-    return false;
+  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::general);
+  if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
   return true;
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "editing/export_pipeline.h"
 #include "imaging/byte_buffer.h"
-
+#include "imaging/failure.h"
 #include "placing/proposal.h"
 
 namespace visage::cli {
@@ -18,14 +18,14 @@ namespace visage::cli {
 struct PortraitJob {
   std::filesystem::path source;
   std::int32_t number = 1;
-  std::array<Placement, kKindCount> placements{};
+  Placements placements{};
   std::array<bool, kKindCount> fromFace{};  // kinds placed from the face instead
 };
 
-// Decodes `source` into the two in-memory 32-bit images. Returns an empty
-// string on success, else the reason in one line.
-std::string LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                          ByteBuffer& alphaBmp);
+// Decodes `source` into the two in-memory 32-bit images; the failure names
+// the source and why it cannot be used.
+std::optional<Failure> LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
+                                     ByteBuffer& alphaBmp);
 
 // Proposes the five placements of a decoded source (an in-memory 32-bit BMP),
 // adding what the user should know about them to `notes`.
@@ -36,22 +36,24 @@ placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
 // The face finder every command shares, its landmark model loaded on first use.
 const placing::FaceFinder& SharedFaceFinder();
 
-// Decodes the source and writes its five files into `folder`. Returns an
-// empty string on success, else the reason in one line.
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder);
-// The same, adding what the user should know about placements made from the
-// face to `notes`. A source without a face is a failure.
-std::string MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
-                         std::vector<std::string>& notes);
+// Decodes the source and writes its five files into `folder` (created when
+// missing) with the standard kinds and the built-in masks. The failure names
+// the file at fault (the source, the folder or an output file) and why.
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder);
+// The same, adding what the user should know about the placements made from
+// the face to `notes`. A source without a face is a failure.
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
+                                    std::vector<std::string>& notes);
 
-// Prepares what every portrait needs: the kinds table and the masks.
-void PrepareExport();
+// A failure as one line for the terminal: "FILE: REASON", or the reason alone.
+std::string FailureLine(const Failure& failure);
 
-// Parses "X,Y,SCALE"; false for anything else.
-bool ParsePlacement(const std::string& text, Placement& placement);
 // "X,Y,SCALE", the scale in the shortest text that reads back to the same float.
 std::string FormatPlacement(const Placement& placement);
-// Parses a whole signed 32-bit decimal; false for anything else.
+// Parses "X,Y,SCALE"; false for anything else.
+bool ParsePlacement(const std::string& text, Placement& placement);
+// Parses a whole signed 32-bit decimal: an optional sign, then decimal digits
+// only; false for anything else.
 bool ParseNumber(const std::string& text, std::int32_t& number);
 
 }  // namespace visage::cli

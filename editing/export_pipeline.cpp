@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "editing/crop_geometry.h"
-#include "editing/portrait_kinds.h"
 #include "imaging/portrait_writer.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
@@ -18,9 +17,10 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
 
 using raster::InterpolationMode;
 
-// The bitmaps of one kind, kept between saves so their memory is reused.
-struct KindBitmaps {
-  raster::Bitmap colorFrame, colorReduction, alphaFrame, alphaReduction, colorCanvas, alphaCanvas;
+// The scratch bitmaps of one render, kept between renders on the same thread
+// so their memory is reused.
+struct RenderScratch {
+  raster::Bitmap colorFrame, colorReduction, alphaFrame, alphaReduction, alphaCanvas;
 };
 
 // The source's rectangle in the frame: its placement and its drawn size.
@@ -29,53 +29,81 @@ struct PlacedRect {
 };
 
 // `image` stretched onto `rect` of a frame that starts transparent.
-void RenderFrame(raster::Bitmap& frame, const raster::Image& image, const PortraitKind& kind,
+bool RenderFrame(raster::Bitmap& frame, const raster::Image& image, const PortraitKind& kind,
                  const PlacedRect& rect, InterpolationMode mode) {
-  frame.Reset(kind.viewWidth, kind.viewHeight);
+  if (!frame.Reset(kind.viewWidth, kind.viewHeight)) return false;
   raster::Surface surface(frame);
   surface.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   surface.SetInterpolationMode(mode);
-  surface.DrawImage(image, rect.x, rect.y, rect.width, rect.height);
+  return surface.DrawImage(image, rect.x, rect.y, rect.width, rect.height);
 }
 
 // What a plain white alpha image gives when rendered: white on its rectangle,
 // transparent elsewhere.
-void FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect& rect) {
-  frame.Reset(kind.viewWidth, kind.viewHeight);
-  raster::Surface(frame).FillRect(0xFFFFFFFF, rect.x, rect.y, rect.width, rect.height);
+bool FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect& rect) {
+  if (!frame.Reset(kind.viewWidth, kind.viewHeight)) return false;
+  return raster::Surface(frame).FillRect(0xFFFFFFFF, rect.x, rect.y, rect.width, rect.height);
 }
 
 // The frame reduced by the divisor over opaque black, then laid unscaled into
 // the top-left corner of a black canvas.
-void ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster::Bitmap& frame,
+bool ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster::Bitmap& frame,
                       const PortraitKind& kind, InterpolationMode mode) {
-  reduction.Reset(kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor);
+  if (!reduction.Reset(kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor)) {
+    return false;
+  }
   raster::Surface reduce(reduction);
-  reduce.Clear(kOpaqueBlack);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   reduce.SetInterpolationMode(mode);
   raster::Image frameImage = raster::Image::FromBitmap(frame);
-  reduce.DrawImage(frameImage, 0, 0, reduction.width(), reduction.height());
-
-  canvas.Reset(kind.outWidth, kind.outHeight);
+  if (!reduce.Clear(kOpaqueBlack) ||
+      !reduce.DrawImage(frameImage, 0, 0, reduction.width(), reduction.height())) {
+    return false;
+  }
+  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
   raster::Surface lay(canvas);
-  lay.Clear(kOpaqueBlack);
   lay.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   lay.SetInterpolationMode(mode);
   raster::Image reductionImage = raster::Image::FromBitmap(reduction);
-  lay.DrawImageUnscaled(reductionImage, 0, 0);
+  return lay.Clear(kOpaqueBlack) && lay.DrawImageUnscaled(reductionImage, 0, 0);
 }
 
-std::optional<ExportFailure> MissingMask() {
-  for (int i = 0; i < kKindCount; ++i) {
-    if (g_masks[i] == nullptr) {
-      return ExportFailure{{},
-                           "内置遮罩 " + std::to_string(kFirstMaskResource + i) +
-                               " 未能载入，无法生成 " + std::to_string(kFirstKindNumber + i) +
-                               " 号头像"};
-    }
+// The alpha path: the source's alpha through the kind's frame and reduction,
+// always resampled in high quality.
+bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
+                       const PortraitKind& kind, const PlacedRect& rect) {
+  const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
+                                    : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
+                                                  InterpolationMode::kHighQuality);
+  return framed && ReduceOntoCanvas(scratch.alphaReduction, scratch.alphaCanvas, scratch.alphaFrame,
+                                    kind, InterpolationMode::kHighQuality);
+}
+
+// Runs `work` on a second thread when one can be started, else on this one.
+template <typename Work>
+std::future<bool> StartBeside(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    std::promise<bool> done;
+    done.set_value(work());
+    return done.get_future();
   }
-  return std::nullopt;
+}
+
+std::string KindText(int kindIndex) { return std::to_string(kFirstKindNumber + kindIndex); }
+
+// Why the kind's mask cannot be used with its canvas; empty when it can.
+std::string MaskProblem(const PortraitKind& kind, const KindMasks& masks, int kindIndex) {
+  const std::string name = std::to_string(kFirstMaskResource + kindIndex);
+  if (masks[kindIndex] == nullptr) {
+    return "内置遮罩 " + name + " 未能载入，无法生成 " + KindText(kindIndex) + " 号头像";
+  }
+  const MaskGrid grid = kMaskGrids[kindIndex];
+  if (kind.outWidth != grid.width || kind.outHeight != grid.height) {
+    return "内置遮罩 " + name + " 与 " + KindText(kindIndex) + " 号头像的画布大小不符";
+  }
+  return {};
 }
 
 }  // namespace
@@ -86,51 +114,73 @@ std::string PortraitFileName(int kindNumber, std::int32_t number) {
   return name;
 }
 
-void EnsureOutputFolder(const std::filesystem::path& folder) {
+std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  if (!std::filesystem::exists(folder, error)) std::filesystem::create_directories(folder, error);
-}
-
-std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
-                                            const raster::Image& alphaImage, bool opaqueSource,
-                                            const std::array<Placement, kKindCount>& placements,
-                                            std::int32_t number,
-                                            const std::filesystem::path& folder) {
-  if (auto missing = MissingMask()) return missing;
-  thread_local KindBitmaps bitmaps;
-  KindBitmaps& b = bitmaps;  // this thread's, also where the alpha path runs elsewhere
-  for (int i = 0; i < kKindCount; ++i) {
-    const PortraitKind& kind = g_kinds[i];
-    const InterpolationMode colorMode =
-        i >= 3 ? InterpolationMode::kHighQualityBilinear : InterpolationMode::kDefault;
-    const Placement& p = placements[i];
-    const PlacedRect rect{p.x, p.y, DrawnSize(colorImage.width(), p.scale),
-                          DrawnSize(colorImage.height(), p.scale)};
-    // The two paths share nothing but the read-only kind and rectangle.
-    auto alphaPath = std::async(std::launch::async, [&] {
-      if (opaqueSource) {
-        FillFrame(b.alphaFrame, kind, rect);
-      } else {
-        RenderFrame(b.alphaFrame, alphaImage, kind, rect, InterpolationMode::kHighQuality);
-      }
-      ReduceOntoCanvas(b.alphaReduction, b.alphaCanvas, b.alphaFrame, kind,
-                       InterpolationMode::kHighQuality);
-    });
-    RenderFrame(b.colorFrame, colorImage, kind, rect, colorMode);
-    ReduceOntoCanvas(b.colorReduction, b.colorCanvas, b.colorFrame, kind, colorMode);
-    alphaPath.wait();
-
-    const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
-    WriteError error;
-    if (!WritePortraitBmp(b.colorCanvas.pixels(), b.alphaCanvas.pixels(), file,
-                          b.colorCanvas.width(), b.colorCanvas.height(), i, &error)) {
-      return ExportFailure{error.file.string(), error.reason};
+  if (std::filesystem::exists(folder, error)) return std::nullopt;
+  // Each missing folder from the top down, so the failure names the step.
+  std::filesystem::path step;
+  for (const auto& part : folder) {
+    step /= part;
+    if (std::filesystem::is_directory(step, error)) continue;
+    if (!std::filesystem::create_directory(step, error) && error) {
+      return Failure{step.string(), error.message()};
     }
   }
   return std::nullopt;
 }
 
-std::string ExportFailureText(const ExportFailure& failure) {
+std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const KindsTable& kinds,
+                                        const KindMasks& masks, int kindIndex,
+                                        const Placement& placement, raster::Bitmap& canvas) {
+  const PortraitKind& kind = kinds[kindIndex];
+  if (std::string problem = MaskProblem(kind, masks, kindIndex); !problem.empty()) {
+    return Failure{{}, std::move(problem)};
+  }
+  thread_local RenderScratch scratch;
+  RenderScratch& s = scratch;  // this thread's, also where the alpha path runs elsewhere
+  const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
+                        DrawnSize(source.color.height(), placement.scale)};
+  // The two paths share nothing but the read-only source, kind and rectangle.
+  std::future<bool> alphaPath = StartBeside([&] {
+    return kind.alphaRule == AlphaRule::kMaskAlone || RenderAlphaCanvas(s, source, kind, rect);
+  });
+  const bool colorDone =
+      RenderFrame(s.colorFrame, source.color, kind, rect, kind.colorMode) &&
+      ReduceOntoCanvas(s.colorReduction, canvas, s.colorFrame, kind, kind.colorMode);
+  const bool alphaDone = alphaPath.get();
+  if (!colorDone || !alphaDone) {
+    return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
+  }
+  const std::size_t pixels =
+      static_cast<std::size_t>(canvas.width()) * static_cast<std::size_t>(canvas.height());
+  ComposePortraitAlpha(canvas.pixels(), s.alphaCanvas.pixels(), masks[kindIndex], pixels,
+                       kind.alphaRule);
+  return std::nullopt;
+}
+
+std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
+                                      const KindMasks& masks, const Placements& placements,
+                                      std::int32_t number, const std::filesystem::path& folder) {
+  for (int i = 0; i < kKindCount; ++i) {
+    std::string problem = MaskProblem(kinds[i], masks, i);
+    if (!problem.empty()) return Failure{{}, std::move(problem)};
+  }
+  thread_local raster::Bitmap canvas;
+  for (int i = 0; i < kKindCount; ++i) {
+    const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
+    if (auto failure = RenderKindCanvas(source, kinds, masks, i, placements[i], canvas)) {
+      failure->file = file.string();
+      return failure;
+    }
+    Failure error;
+    if (!WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ExportFailureText(const Failure& failure) {
   if (failure.file.empty()) return "保存失败：" + failure.reason + "。没有写入任何文件。";
   return "无法写入文件“" + failure.file + "”：" + failure.reason +
          "。\n已写好的文件保留，这张头像仍可再次保存。";

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "editing/portrait_kinds.h"
+#include "imaging/failure.h"
 #include "imaging/masks.h"
 
 namespace visage {
 
 namespace raster {
+class Bitmap;
 class Image;
-}
+}  // namespace raster
 
 // Where the scaled source lies relative to the frame's top-left corner.
 struct Placement {
@@ -21,33 +24,44 @@ struct Placement {
   float scale = 1.0f;
 };
 
-// Why a save stopped: the file that failed (empty when nothing was attempted)
-// and the reason.
-struct ExportFailure {
-  std::string file;
-  std::string reason;
+using Placements = std::array<Placement, kKindCount>;
+
+// The decoded source as the export reads it: `color` is the opaque picture,
+// `alpha` its alpha as gray, both views over the decoded source. `opaque` says
+// the alpha image is plain white, which lets its frames be filled instead of
+// resampled (same pixels).
+struct PortraitSource {
+  const raster::Image& color;
+  const raster::Image& alpha;
+  bool opaque = false;
 };
 
 // "%.5d_%.5d.bmp" of the kind number and the resource number.
 std::string PortraitFileName(int kindNumber, std::int32_t number);
 
-// Creates the output folder if nothing stands at its path yet.
-void EnsureOutputFolder(const std::filesystem::path& folder);
+// Creates the output folder, and any folder above it, if nothing stands at its
+// path yet. The failure names the folder and the reason of the step that
+// failed.
+std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder);
 
-// Renders the five kinds of one portrait from their placements, reduces them,
-// lays them into their canvases and writes them into `folder`, kind by kind.
-// `colorImage` is the opaque picture, `alphaImage` its alpha as gray; both are
-// views over the decoded source. `opaqueSource` says the alpha image is plain
-// white, which lets its frames be filled instead of resampled (same pixels).
-// The kinds table must be filled. Nothing is written when a mask is missing;
-// a file that fails leaves no partial file.
-std::optional<ExportFailure> ExportPortrait(const raster::Image& colorImage,
-                                            const raster::Image& alphaImage, bool opaqueSource,
-                                            const std::array<Placement, kKindCount>& placements,
-                                            std::int32_t number,
-                                            const std::filesystem::path& folder);
+// Renders kind `kindIndex` of a portrait into exactly the pixels its file
+// holds: `canvas` becomes the kind's output canvas (outWidth x outHeight,
+// BGRA, rows top-down), the reduced colour render with the alpha composed by
+// the kind's rule from its mask. The failure (no file named) says why the
+// kind cannot be made: a missing mask, a mask grid that does not fit the
+// kind, or memory that cannot be had.
+std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const KindsTable& kinds,
+                                        const KindMasks& masks, int kindIndex,
+                                        const Placement& placement, raster::Bitmap& canvas);
+
+// Renders the five kinds with RenderKindCanvas and writes them into `folder`,
+// kind by kind. Nothing is written when a mask is missing; a file that fails
+// leaves no partial file, and the files before it stay.
+std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
+                                      const KindMasks& masks, const Placements& placements,
+                                      std::int32_t number, const std::filesystem::path& folder);
 
 // The error box text for a failed save.
-std::string ExportFailureText(const ExportFailure& failure);
+std::string ExportFailureText(const Failure& failure);
 
 }  // namespace visage

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "imaging/masks.h"
+#include "imaging/portrait_alpha.h"
+#include "raster/surface.h"
 
 namespace visage {
 
@@ -17,14 +19,24 @@ struct PortraitKind {
   std::int32_t savedY = 0;
   float savedScale = 0.0f;
   std::int32_t divisor = 0;  // the render is reduced by this before it goes on the canvas
+  // How the colour path resamples; the alpha path always uses kHighQuality.
+  raster::InterpolationMode colorMode = raster::InterpolationMode::kDefault;
+  AlphaRule alphaRule = AlphaRule::kMaskTimesSourceAlpha;
 };
+
+using KindsTable = std::array<PortraitKind, kKindCount>;
 
 inline constexpr int kFirstKindNumber = 32;  // kind number = index + 32
 
-extern std::array<PortraitKind, kKindCount> g_kinds;
+// The five kinds with their fixed fields (sizes, divisors, rules) and no
+// stored placements.
+const KindsTable& StandardKinds();
+
+// The window's kinds, stored placements included.
+extern KindsTable g_kinds;
 extern const std::array<std::string, kKindCount> g_kindCaptions;
 
-// Sets the fixed fields (sizes and divisors) of g_kinds.
+// Sets the fixed fields of g_kinds from StandardKinds().
 void FillKindsTable();
 
 }  // namespace visage

@@ -8,12 +8,13 @@ static_assert(placing::kPlacedKinds == kKindCount);
 
 std::array<placing::FrameSize, kKindCount> KindFrames() {
   std::array<placing::FrameSize, kKindCount> frames;
-  for (int i = 0; i < kKindCount; ++i) frames[i] = {g_kinds[i].viewWidth, g_kinds[i].viewHeight};
+  const KindsTable& kinds = StandardKinds();
+  for (int i = 0; i < kKindCount; ++i) frames[i] = {kinds[i].viewWidth, kinds[i].viewHeight};
   return frames;
 }
 
-std::array<Placement, kKindCount> ProposedPlacements(const placing::Proposal& proposal) {
-  std::array<Placement, kKindCount> placements;
+Placements ProposedPlacements(const placing::Proposal& proposal) {
+  Placements placements;
   for (int i = 0; i < kKindCount; ++i) {
     const placing::KindPlacement& placed = proposal.kinds[i].placement;
     placements[i] = {placed.x, placed.y, placed.scale};

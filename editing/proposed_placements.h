@@ -7,11 +7,10 @@
 
 namespace visage {
 
-// The kinds' frame sizes, by index, as the placing rules take them. The kinds
-// table must be filled.
+// The kinds' frame sizes, by index, as the placing rules take them.
 std::array<placing::FrameSize, kKindCount> KindFrames();
 
 // The five placements of a proposal that found a face.
-std::array<Placement, kKindCount> ProposedPlacements(const placing::Proposal& proposal);
+Placements ProposedPlacements(const placing::Proposal& proposal);
 
 }  // namespace visage

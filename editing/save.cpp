@@ -6,6 +6,7 @@
 #include "editing/export_pipeline.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"
+#include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
 
@@ -21,8 +22,8 @@ std::int32_t ReadResourceNumber(DialogPort& port) {
   return 1;
 }
 
-std::array<Placement, kKindCount> StoredPlacements() {
-  std::array<Placement, kKindCount> placements;
+Placements StoredPlacements() {
+  Placements placements;
   for (int i = 0; i < kKindCount; ++i)
     placements[i] = {g_kinds[i].savedX, g_kinds[i].savedY, g_kinds[i].savedScale};
   return placements;
@@ -43,8 +44,9 @@ void OnSave(DialogPort& port) {
 
   raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
   const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
+  const PortraitSource source{*g_sourceImage, alphaImage, opaque};
   const auto failure =
-      ExportPortrait(*g_sourceImage, alphaImage, opaque, StoredPlacements(), number, kOutputFolder);
+      ExportPortrait(source, g_kinds, g_masks, StoredPlacements(), number, kOutputFolder);
   if (failure) {
     // The portrait stays whole so the same placements can be saved again.
     port.EnableControl(IDC_SAVE, true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 namespace visage {
 
@@ -18,6 +19,17 @@ FileDescriptor OpenRegularFileForReading(const std::filesystem::path& path, std:
   }
   length = static_cast<std::uint64_t>(info.st_size);
   return file;
+}
+
+std::string ReadRefusalReason(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat info {};
+  if (!file.valid() || ::fstat(file.get(), &info) != 0) {
+    return std::generic_category().message(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return std::generic_category().message(EISDIR);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return {};
 }
 
 std::ptrdiff_t ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "imaging/file_descriptor.h"
 
@@ -14,6 +15,11 @@ namespace visage {
 // for folders, devices and pipes (never waiting for a pipe's writer).
 // `length` gets the file's length.
 FileDescriptor OpenRegularFileForReading(const std::filesystem::path& path, std::uint64_t& length);
+
+// Why OpenRegularFileForReading refuses `path`: the system's reason (e.g. "No
+// such file or directory", "Is a directory", "Permission denied") or "not a
+// regular file"; empty when it would open.
+std::string ReadRefusalReason(const std::filesystem::path& path);
 
 // Reads up to `size` bytes at `offset`, stopping early only at the end of the
 // file. Returns the count read, or -1 on an error of the system.

@@ -4,7 +4,7 @@
 
 namespace visage {
 
-std::array<const std::uint8_t*, kKindCount> g_masks{};
+KindMasks g_masks{};
 
 namespace {
 
@@ -33,8 +33,14 @@ const std::uint8_t* LoadMask(std::span<const MaskResource> table, int kindIndex,
 
 }  // namespace
 
+KindMasks FindMasks(std::span<const MaskResource> table, std::FILE* out) {
+  KindMasks masks{};
+  for (int i = 0; i < kKindCount; ++i) masks[i] = LoadMask(table, i, out);
+  return masks;
+}
+
 void LoadMasks(std::span<const MaskResource> table, std::FILE* out) {
-  for (int i = 0; i < kKindCount; ++i) g_masks[i] = LoadMask(table, i, out);
+  g_masks = FindMasks(table, out);
 }
 
 }  // namespace visage

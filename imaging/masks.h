@@ -38,12 +38,19 @@ std::span<const MaskResource> BuiltInMaskResources();
 
 // Gray masks by kind index: W x H pixels of 3 equal bytes, rows top-down,
 // stride 3 * W, W x H the kind's output canvas. Null where loading failed.
-extern std::array<const std::uint8_t*, kKindCount> g_masks;
+using KindMasks = std::array<const std::uint8_t*, kKindCount>;
 
-// Finds, loads and locks resources 130..134 from `table` into g_masks, writing
-// one diagnostic line to `out` for each that fails (e.g. "133 can not find").
-// A resource with no data cannot be loaded; one too short for its kind's grid
-// cannot be locked, so g_masks never points at a block smaller than its grid.
+// The window's masks, loaded once at start-up.
+extern KindMasks g_masks;
+
+// Finds, loads and locks resources 130..134 from `table`, writing one
+// diagnostic line to `out` (if not null) for each that fails (e.g. "133 can
+// not find"). A resource with no data cannot be loaded; one too short for its
+// kind's grid cannot be locked, so no mask points at a block smaller than its
+// grid.
+KindMasks FindMasks(std::span<const MaskResource> table, std::FILE* out);
+
+// FindMasks into g_masks.
 void LoadMasks(std::span<const MaskResource> table, std::FILE* out = stdout);
 
 }  // namespace visage

@@ -20,8 +20,8 @@ constexpr std::size_t kNoLimit = SIZE_MAX;
 std::atomic<std::size_t> g_writeLimit{kNoLimit};
 std::atomic<unsigned> g_temporaryCount{0};
 
-bool Fail(WriteError* error, const std::filesystem::path& file, int err) {
-  if (error != nullptr) *error = {file, std::generic_category().message(err)};
+bool Fail(Failure* error, const std::filesystem::path& file, int err) {
+  if (error != nullptr) *error = {file.string(), std::generic_category().message(err)};
   return false;
 }
 
@@ -59,7 +59,7 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) 
 }  // namespace
 
 bool ReplaceFile(const std::filesystem::path& file,
-                 std::span<const std::span<const std::uint8_t>> parts, WriteError* error) {
+                 std::span<const std::span<const std::uint8_t>> parts, Failure* error) {
   std::filesystem::path temporary;
   FileDescriptor out = CreateTemporary(file, temporary);
   if (!out.valid()) return Fail(error, file, errno);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "imaging/portrait_writer.h"
+#include "imaging/failure.h"
 
 namespace visage {
 
@@ -15,7 +15,7 @@ namespace visage {
 // removed, `file` is left as it was, `error` (if given) names `file` and the
 // system's reason, and the result is false.
 bool ReplaceFile(const std::filesystem::path& file,
-                 std::span<const std::span<const std::uint8_t>> parts, WriteError* error);
+                 std::span<const std::span<const std::uint8_t>> parts, Failure* error);
 
 // Test seam: from now on each file that ReplaceFile writes fails with "No space
 // left on device" once `bytes` of its bytes are on disk; std::nullopt ends that.

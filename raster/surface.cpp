@@ -1,6 +1,7 @@
 #include "raster/surface.h"
 
 #include <algorithm>
+#include <new>
 
 #include <opencv2/core.hpp>
 
@@ -10,60 +11,70 @@
 #include "raster/scaled_draw.h"
 
 namespace visage::raster {
+namespace {
 
-void Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) {
+cv::Scalar ScalarOf(std::uint32_t argb) {
+  return cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24);
+}
+
+// Runs one OpenCV step; false when it ran out of memory or refused its input.
+template <typename Step>
+bool Guarded(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const cv::Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) {
   const long long left = std::max<long long>(x, 0);
   const long long top = std::max<long long>(y, 0);
   const long long right = std::min<long long>(static_cast<long long>(x) + width, m_target.width());
   const long long bottom =
       std::min<long long>(static_cast<long long>(y) + height, m_target.height());
-  if (left >= right || top >= bottom) return;
-  try {
+  if (left >= right || top >= bottom) return true;
+  return Guarded([&] {
     cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
     pixels(cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                     static_cast<int>(bottom - top)))
-        .setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
-  } catch (...) {
-    // A failed step leaves the bitmap as it was; there is nothing to report.
-  }
+        .setTo(ScalarOf(argb));
+  });
 }
 
-void Surface::Clear(std::uint32_t argb) {
-  if (m_target.empty()) {
-    return;
-  }
-  try {
+bool Surface::Clear(std::uint32_t argb) {
+  if (m_target.empty()) return true;
+  return Guarded([&] {
     cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
-    pixels.setTo(cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24));
-  } catch (...) {
-    // A failed step leaves the bitmap as it was; there is nothing to report.
-  }
+    pixels.setTo(ScalarOf(argb));
+  });
 }
 
-void Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
-  DrawPlaced(image, x, y, width, height);
+bool Surface::DrawImage(const Image& image, int x, int y, int width, int height) {
+  return DrawPlaced(image, x, y, width, height);
 }
 
-void Surface::DrawImage(const Image& image, float x, float y, float width, float height) {
-  DrawPlaced(image, x, y, width, height);
+bool Surface::DrawImage(const Image& image, float x, float y, float width, float height) {
+  return DrawPlaced(image, x, y, width, height);
 }
 
-void Surface::DrawImageUnscaled(const Image& image, int x, int y) {
-  DrawPlaced(image, x, y, image.width(), image.height());
+bool Surface::DrawImageUnscaled(const Image& image, int x, int y) {
+  return DrawPlaced(image, x, y, image.width(), image.height());
 }
 
-void Surface::DrawPlaced(const Image& image, double x, double y, double width, double height) {
+bool Surface::DrawPlaced(const Image& image, double x, double y, double width, double height) {
   AxisPlacement placeX;
   AxisPlacement placeY;
   if (image.empty() || m_target.empty() || !PlaceAxis(x, width, placeX) ||
       !PlaceAxis(y, height, placeY)) {
-    return;
+    return true;  // nothing to draw
   }
-  try {
-    DrawScaled(image, m_target, placeX, placeY, m_interpolation);
-  } catch (...) {
-    // Out of memory inside the drawing: the bitmap keeps what was drawn so far.
-  }
+  return Guarded([&] { DrawScaled(image, m_target, placeX, placeY, m_interpolation); });
 }
 
 }  // namespace visage::raster

@@ -20,17 +20,18 @@ enum class SmoothingMode { kNone, kAntiAlias };
 
 // A drawing surface on a bitmap. Draws blend source over surface and clip at
 // the surface's edges; rectangles may lie partly or wholly outside it. The
-// bitmap must outlive the surface.
+// bitmap must outlive the surface. Each drawing call returns false when the
+// memory it needs cannot be had; the bitmap then keeps what was drawn so far.
 class Surface {
  public:
   explicit Surface(Bitmap& target) : m_target(target) {}
 
   // Every pixel becomes `argb` (0xAARRGGBB), alpha included.
-  void Clear(std::uint32_t argb);
+  bool Clear(std::uint32_t argb);
   // Sets the pixels of an integer rectangle, clipped to the surface, to one
   // colour (no blending). For an opaque colour this gives what drawing a flat
   // opaque image into the same rectangle gives.
-  void FillRect(std::uint32_t argb, int x, int y, int width, int height);
+  bool FillRect(std::uint32_t argb, int x, int y, int width, int height);
   void SetInterpolationMode(InterpolationMode mode) { m_interpolation = mode; }
   void SetSmoothingMode(SmoothingMode mode) { m_smoothing = mode; }
   InterpolationMode interpolationMode() const { return m_interpolation; }
@@ -41,13 +42,13 @@ class Surface {
   // exactly its own pixels, fully. Each drawn pixel samples the image at its
   // centre's position, the image's edge pixels repeating beyond its border.
   // A rectangle of zero or negative size, or one beyond +-2^32, draws nothing.
-  void DrawImage(const Image& image, int x, int y, int width, int height);
-  void DrawImage(const Image& image, float x, float y, float width, float height);
+  bool DrawImage(const Image& image, int x, int y, int width, int height);
+  bool DrawImage(const Image& image, float x, float y, float width, float height);
   // The image at its own size, its top-left corner at x, y.
-  void DrawImageUnscaled(const Image& image, int x, int y);
+  bool DrawImageUnscaled(const Image& image, int x, int y);
 
  private:
-  void DrawPlaced(const Image& image, double x, double y, double width, double height);
+  bool DrawPlaced(const Image& image, double x, double y, double width, double height);
 
   Bitmap& m_target;
   InterpolationMode m_interpolation = InterpolationMode::kDefault;

@@ -12,23 +12,20 @@
 namespace {
 
 void BM_WriteFivePortraits(benchmark::State& state) {
-  visage::LoadMasks(visage::BuiltInMaskResources(), nullptr);
   std::string pattern = (std::filesystem::temp_directory_path() / "visage-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   const std::filesystem::path dir = pattern;
-  std::vector<std::vector<std::uint8_t>> color(visage::kKindCount), alpha(visage::kKindCount);
+  std::vector<std::vector<std::uint8_t>> color(visage::kKindCount);
   for (int kind = 0; kind < visage::kKindCount; ++kind) {
     const std::size_t bytes =
         std::size_t{4} * visage::kMaskGrids[kind].width * visage::kMaskGrids[kind].height;
     color[kind].assign(bytes, 0x80);
-    alpha[kind].assign(bytes, 0xFF);
   }
   for (auto _ : state) {
     for (int kind = 0; kind < visage::kKindCount; ++kind) {
       const auto file = dir / ("000" + std::to_string(32 + kind) + "_00001.bmp");
-      if (!visage::WritePortraitBmp(color[kind].data(), alpha[kind].data(), file,
-                                    visage::kMaskGrids[kind].width, visage::kMaskGrids[kind].height,
-                                    kind)) {
+      if (!visage::WritePortraitBmp(color[kind].data(), file, visage::kMaskGrids[kind].width,
+                                    visage::kMaskGrids[kind].height)) {
         state.SkipWithError("write failed");
       }
     }

@@ -68,7 +68,6 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(Run(args), cli::kExitUsage);
     EXPECT_NE(m_err.find("usage:"), std::string::npos);
   }
-  EXPECT_FALSE(fs::exists("BMPOUT/00032_00001.bmp.tmp"));
 }
 
 TEST_F(CliTest, HelpOnEachCommand) {

@@ -111,7 +111,9 @@ TEST_F(PlaceTest, PlaceThenBatchMakesThePortraits) {
                                     << "wall.bmp\t3\n";
   const fs::path out = m_dir / "out";
   EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", out.string()}), cli::kExitFailed);
-  EXPECT_NE(m_err.find("line 3: 未找到人脸"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("line 3: " + (m_dir / "wall.bmp").string() + ": 未找到人脸"),
+            std::string::npos)
+      << m_err;
   EXPECT_NE(m_out.find("2 of 3 portraits written, 1 failed"), std::string::npos) << m_out;
   // The line with only a source and a number is placed as `place` printed it.
   for (int kind = 32; kind <= 36; ++kind) {

@@ -5,6 +5,7 @@
 #include "editing/export_pipeline.h"
 #include "editing_fixture.h"
 #include "imaging/source_bmp.h"
+#include "raster/bitmap.h"
 #include "raster/image.h"
 
 namespace visage::testing {
@@ -39,9 +40,9 @@ class ExportTest : public EditingTest {
     m_alphaImage = raster::Image::FromBmp32(m_alpha.data(), m_alpha.size());
   }
 
-  std::optional<ExportFailure> Export(const std::array<Placement, kKindCount>& placements,
-                                      std::int32_t number = 1) {
-    return ExportPortrait(m_colorImage, m_alphaImage, false, placements, number, m_dir / "out");
+  std::optional<Failure> Export(const Placements& placements, std::int32_t number = 1) {
+    return ExportPortrait({m_colorImage, m_alphaImage, false}, g_kinds, g_masks, placements, number,
+                          m_dir / "out");
   }
   std::vector<std::uint8_t> Output(int kind, std::int32_t number = 1) {
     return ReadBytes(m_dir / "out" / PortraitFileName(kind, number));
@@ -84,7 +85,6 @@ TEST_F(ExportTest, FilesHaveTheirSizesAndHeaders) {
     EXPECT_EQ(Le32(file, 22), -g_kinds[i].outHeight);
     EXPECT_EQ(file[28], 32);
   }
-  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / "00032_00001.bmp.tmp"));
 }
 
 // Placed at 0,0 and scale 1, the source covers the top-left 120 x 120 of every
@@ -127,7 +127,8 @@ TEST_F(ExportTest, DrawnWidthIsTruncatedNotRounded) {
   auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
   std::array<Placement, kKindCount> placements{};
   placements[1] = {-401, 0, 1.03f};  // 822 columns end at frame column 420; 823 would reach 421
-  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, true, placements, 1, m_dir / "out"));
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, true}, g_kinds, g_masks, placements, 1,
+                              m_dir / "out"));
   const auto file = Output(33);
   const Bgra covered = FilePixel(file, 512, 420, 300);
   EXPECT_EQ(covered.r, 50);
@@ -151,8 +152,10 @@ TEST_F(ExportTest, OpaqueShortcutWritesTheSameFiles) {
       Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
   EnsureOutputFolder(m_dir / "slow");
   EnsureOutputFolder(m_dir / "fast");
-  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, false, placements, 1, m_dir / "slow"));
-  ASSERT_FALSE(ExportPortrait(colorImage, alphaImage, true, placements, 1, m_dir / "fast"));
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, g_kinds, g_masks, placements, 1,
+                              m_dir / "slow"));
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, true}, g_kinds, g_masks, placements, 1,
+                              m_dir / "fast"));
   for (int kind = 32; kind <= 36; ++kind) {
     SCOPED_TRACE(kind);
     const std::string name = PortraitFileName(kind, 1);
@@ -169,6 +172,43 @@ TEST_F(ExportTest, MissingMaskWritesNothing) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->reason.find("133"), std::string::npos) << failure->reason;
   EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / "00032_00001.bmp"));
+}
+
+// What a preview shows of a kind is byte for byte what its file holds.
+TEST_F(ExportTest, OneKindsCanvasIsTheFilesPixels) {
+  const Placements placements = {
+      Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
+  ASSERT_FALSE(Export(placements));
+  raster::Bitmap canvas;
+  for (int i = 0; i < kKindCount; ++i) {
+    SCOPED_TRACE(32 + i);
+    ASSERT_FALSE(RenderKindCanvas({m_colorImage, m_alphaImage, false}, StandardKinds(), g_masks, i,
+                                  placements[i], canvas));
+    ASSERT_EQ(canvas.width(), StandardKinds()[i].outWidth);
+    ASSERT_EQ(canvas.height(), StandardKinds()[i].outHeight);
+    const auto file = Output(32 + i);
+    ASSERT_EQ(file.size(), 54 + canvas.byteSize());
+    EXPECT_EQ(0, std::memcmp(file.data() + 54, canvas.pixels(), canvas.byteSize()));
+  }
+}
+
+// The kinds and masks come in as arguments: no table of the window's is read.
+TEST_F(ExportTest, UsesTheKindsAndMasksItIsGiven) {
+  g_kinds = {};
+  g_masks = {};
+  const Placements placements{};
+  ASSERT_FALSE(ExportPortrait({m_colorImage, m_alphaImage, false}, StandardKinds(),
+                              FindMasks(BuiltInMaskResources(), nullptr), placements, 1,
+                              m_dir / "out"));
+  EXPECT_EQ(Output(33).size(), 2097206u);
+  KindsTable wrongGrid = StandardKinds();
+  wrongGrid[2].outWidth = 128;
+  const auto failure =
+      ExportPortrait({m_colorImage, m_alphaImage, false}, wrongGrid,
+                     FindMasks(BuiltInMaskResources(), nullptr), placements, 2, m_dir / "out");
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->reason.find("132"), std::string::npos) << failure->reason;
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / PortraitFileName(32, 2)));
 }
 
 TEST(PortraitFileNameTest, FiveDigitsAtLeastAndASign) {

@@ -4,6 +4,7 @@
 
 #include "imaging/bmp_header.h"
 #include "imaging/masks.h"
+#include "imaging/portrait_alpha.h"
 #include "imaging/portrait_writer.h"
 #include "imaging/replace_file.h"
 #include "imaging/source_bmp.h"
@@ -49,10 +50,16 @@ class PortraitWriterTest : public ::testing::Test {
     }
   }
 
+  // Composes the kind's alpha (kinds 34 and 36 take the mask alone) and
+  // writes the canvas.
   bool Write(int kind, Bytes& color, const Bytes& alpha, const std::filesystem::path& file,
-             WriteError* error = nullptr) {
-    return WritePortraitBmp(color.data(), alpha.data(), file, kMaskGrids[kind].width,
-                            kMaskGrids[kind].height, kind, error);
+             Failure* error = nullptr) {
+    const MaskGrid grid = kMaskGrids[kind];
+    const AlphaRule rule =
+        kind == 2 || kind == 4 ? AlphaRule::kMaskAlone : AlphaRule::kMaskTimesSourceAlpha;
+    ComposePortraitAlpha(color.data(), alpha.data(), g_masks[kind],
+                         static_cast<std::size_t>(grid.width) * grid.height, rule);
+    return WritePortraitBmp(color.data(), file, grid.width, grid.height, error);
   }
 
   testing::TempDir m_dir;
@@ -164,10 +171,10 @@ TEST_F(PortraitWriterTest, AFailedWriteLeavesNothingBehind) {
   for (std::size_t limit : {0, 10, 54, 60, 131125}) {
     SCOPED_TRACE(limit);
     FailWritesAfterForTesting(limit);
-    WriteError error;
+    Failure error;
     EXPECT_FALSE(Write(2, color, alpha, m_dir / "old.bmp", &error));
     EXPECT_FALSE(Write(2, color, alpha, m_dir / "new.bmp", &error));
-    EXPECT_EQ(error.file, m_dir / "new.bmp");
+    EXPECT_EQ(error.file, (m_dir / "new.bmp").string());
     EXPECT_EQ(error.reason, "No space left on device");
     EXPECT_EQ(testing::ReadFile(m_dir / "old.bmp"), old);
     EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"old.bmp"});
@@ -193,9 +200,9 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
       {m_dir / "missing" / "out.bmp", "No such file or directory"},
   };
   for (const Case& c : cases) {
-    WriteError error;
+    Failure error;
     EXPECT_FALSE(Write(3, color, alpha, c.file, &error));
-    EXPECT_EQ(error.file, c.file);
+    EXPECT_EQ(error.file, c.file.string());
     EXPECT_EQ(error.reason, c.reason);
     EXPECT_FALSE(Write(3, color, alpha, c.file));  // no error asked for
   }
@@ -203,23 +210,16 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
   EXPECT_TRUE(std::filesystem::is_empty(m_dir / "folder.bmp"));
 }
 
-TEST_F(PortraitWriterTest, RefusesWhatItCannotCompose) {
-  UseBuiltInMasks();
-  g_masks[3] = nullptr;
-  Bytes color, alpha;
-  MakeCanvases(3, 255, color, alpha);
-  const Bytes before = color;
-  WriteError error;
-  EXPECT_FALSE(Write(3, color, alpha, m_dir / "a.bmp", &error));
-  EXPECT_EQ(error.file, m_dir / "a.bmp");
-  EXPECT_EQ(error.reason, "mask 133 is not loaded");
-  EXPECT_EQ(color, before);
-
-  MakeCanvases(1, 255, color, alpha);
-  EXPECT_FALSE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "b.bmp", 256, 256, 1, &error));
-  EXPECT_EQ(error.reason, "256 x 256 pixels do not match the 512 x 1024 grid of mask 131");
-  EXPECT_FALSE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "c.bmp", 64, 64, 5, &error));
-  EXPECT_EQ(error.reason, "kind index 5 is out of range");
+TEST_F(PortraitWriterTest, RefusesSizesItCannotWrite) {
+  const Bytes pixels(16, 0);
+  Failure error;
+  for (const auto& [width, height] : {std::pair{0, 2}, {2, 0}, {-2, 2}, {40000, 40000}}) {
+    SCOPED_TRACE(::testing::Message() << width << " x " << height);
+    EXPECT_FALSE(WritePortraitBmp(pixels.data(), m_dir / "a.bmp", width, height, &error));
+    EXPECT_EQ(error.file, (m_dir / "a.bmp").string());
+    EXPECT_NE(error.reason.find("cannot be written"), std::string::npos) << error.reason;
+  }
+  EXPECT_FALSE(WritePortraitBmp(nullptr, m_dir / "a.bmp", 2, 2, &error));
   EXPECT_TRUE(m_dir.Entries().empty());
 }
 
@@ -227,7 +227,7 @@ TEST_F(PortraitWriterTest, TakesTheHeightsAbsoluteValue) {
   UseBuiltInMasks();
   Bytes color, alpha;
   MakeCanvases(4, 255, color, alpha);
-  ASSERT_TRUE(WritePortraitBmp(color.data(), alpha.data(), m_dir / "a.bmp", 64, -64, 4));
+  ASSERT_TRUE(WritePortraitBmp(color.data(), m_dir / "a.bmp", 64, -64));
   const Bytes bytes = testing::ReadFile(m_dir / "a.bmp");
   EXPECT_EQ(static_cast<std::int32_t>(GetU32(&bytes[22])), -64);
   EXPECT_EQ(bytes.size(), 16438u);
