@@ -9,6 +9,7 @@
 #include "editing/handlers.h"
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "editing/taken_proposals.h"
 #include "raster/surface.h"
 
 namespace visage {
@@ -83,6 +84,7 @@ void OnSelectSource(DialogPort& port) {
       raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
   g_scale = 1.0f;
   g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
+  ForgetProposals();
   DrawFirstPicture(port);
 
   port.EnableControl(IDC_SELECT_SOURCE, false);

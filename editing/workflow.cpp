@@ -3,6 +3,7 @@
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"
+#include "editing/taken_proposals.h"
 
 namespace visage {
 
@@ -14,6 +15,7 @@ void OnNextStep(DialogPort& port) {
   g_kinds[k].savedY = g_offsetY;
   g_kinds[k].savedScale = g_scale;
   g_step = k + 1;
+  StartKindFromProposal();
   if (g_step == kKindCount - 1) {
     port.EnableControl(IDC_NEXT_STEP, false);
     port.EnableControl(IDC_SAVE, true);

@@ -76,7 +76,10 @@ bool FaceFinder::HasLandmarks() const { return m_model != nullptr; }
 const std::string& FaceFinder::LandmarkProblem() const { return m_problem; }
 
 std::optional<FaceLines> FaceFinder::Find(const SourcePixels& source) const {
-  const GrayCopy copy = MakeGrayCopy(source, kDetectionLongSide);
+  return FindInCopy(MakeGrayCopy(source, kDetectionLongSide));
+}
+
+std::optional<FaceLines> FaceFinder::FindInCopy(const GrayCopy& copy) const {
   if (copy.pixels.empty()) return std::nullopt;
   dlib::array2d<unsigned char> image = ToDlib(copy);
   double enlargement = 1.0;

@@ -32,6 +32,8 @@ class FaceFinder {
   // The face's lines in source pixels, or nothing when no face is found even
   // on a 2x enlargement of the detection copy.
   std::optional<FaceLines> Find(const SourcePixels& source) const;
+  // The same on a gray copy made with MakeGrayCopy(source, kDetectionLongSide).
+  std::optional<FaceLines> FindInCopy(const GrayCopy& copy) const;
 
  private:
   struct Model;

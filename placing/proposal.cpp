@@ -6,12 +6,18 @@ namespace visage::placing {
 
 Proposal ProposePlacements(const FaceFinder& finder, const SourcePixels& source,
                            const std::array<FrameSize, kPlacedKinds>& frames) {
+  return ProposeFromCopy(finder, MakeGrayCopy(source, kDetectionLongSide), source.width,
+                         source.height, frames);
+}
+
+Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
+                         int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames) {
   Proposal proposal;
-  const std::optional<FaceLines> face = finder.Find(source);
+  const std::optional<FaceLines> face = finder.FindInCopy(copy);
   if (!face) return proposal;
   proposal.found = true;
   proposal.face = *face;
-  proposal.kinds = PlaceKinds(*face, source.width, source.height, frames);
+  proposal.kinds = PlaceKinds(*face, sourceWidth, sourceHeight, frames);
   return proposal;
 }
 

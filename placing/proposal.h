@@ -21,6 +21,11 @@ struct Proposal {
 Proposal ProposePlacements(const FaceFinder& finder, const SourcePixels& source,
                            const std::array<FrameSize, kPlacedKinds>& frames);
 
+// The same from a gray copy (MakeGrayCopy(source, kDetectionLongSide)) of a
+// source of the given size.
+Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
+                         int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames);
+
 // What the user should know about a proposal, one line each: no face; lines
 // estimated from the face box; kinds zoomed in to cover their frames; kinds
 // enlarged so far they look soft.
