@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "editing/dialog_port.h"
 
@@ -14,6 +15,7 @@ class QPushButton;
 namespace visage {
 
 class CropViewWidget;
+class ProposalService;
 
 // The open-file dialog for a source picture: two filters, "*.bmp" first.
 void SetUpSourceFileDialog(QFileDialog& dialog);
@@ -23,9 +25,12 @@ void SetUpSourceFileDialog(QFileDialog& dialog);
 class CVisageDlg : public QDialog, public DialogPort {
  public:
   explicit CVisageDlg(QWidget* parent = nullptr);
+  ~CVisageDlg() override;
 
   QWidget* Control(int id) const;
   CropViewWidget* cropView() const { return m_cropView; }
+  // Placements proposed from the face of the source on show.
+  ProposalService& proposals() const { return *m_proposals; }
 
   // Tests answer the next file dialogs in advance, in order; a path chooses
   // it, nothing cancels.
@@ -65,6 +70,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::map<int, QWidget*> m_controls;
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
+  std::unique_ptr<ProposalService> m_proposals;
   QIcon m_appIcon;
   bool m_initialised = false;
 };
