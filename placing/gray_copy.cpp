@@ -48,26 +48,40 @@ GrayCopy MakeGrayCopy(const SourcePixels& source, int longSide) {
   copy.height = std::max(1, static_cast<int>(std::lround(source.height / copy.factor)));
   copy.pixels.resize(static_cast<std::size_t>(copy.width) * copy.height);
 
+  const std::size_t stride = 4 * static_cast<std::size_t>(source.width);
+  if (copy.width == source.width && copy.height == source.height) {
+    for (int y = 0; y < copy.height; ++y) {
+      const std::uint8_t* row = source.bgra + stride * y;
+      std::uint8_t* out = copy.pixels.data() + static_cast<std::size_t>(y) * copy.width;
+      for (int x = 0; x < copy.width; ++x)
+        out[x] = static_cast<std::uint8_t>((Luma(row + 4 * x) + 128) >> 8);
+    }
+    return copy;
+  }
+  // Each box of about factor x factor source pixels is averaged over a grid of
+  // every step-th pixel: two to four samples each way are plenty for the
+  // detector, and a 6000 x 4000 source is read at about a ninth of the cost.
+  // A box spans at most ceil(factor) pixels each way, so at most 4 x 4 samples
+  // of at most 65280 are summed: 32 bits suffice.
+  const int step = std::max(1, static_cast<int>(copy.factor / 2));
   const std::vector<int> columns = Bounds(copy.width, source.width, copy.factor);
   const std::vector<int> rows = Bounds(copy.height, source.height, copy.factor);
-  std::vector<int> columnOf(source.width);
+  std::vector<std::uint32_t> sums(copy.width);
+  std::vector<std::uint32_t> counts(copy.width);
   for (int x = 0; x < copy.width; ++x)
-    std::fill(columnOf.begin() + columns[x], columnOf.begin() + columns[x + 1], x);
-  // 64 bits: a box may hold far more than 2^32 / 65280 pixels of a long, thin picture.
-  std::vector<std::uint64_t> sums(copy.width);
-  const std::size_t stride = 4 * static_cast<std::size_t>(source.width);
+    counts[x] = static_cast<std::uint32_t>((columns[x + 1] - columns[x] + step - 1) / step);
   for (int y = 0; y < copy.height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int sy = rows[y]; sy < rows[y + 1]; ++sy) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    int rowSamples = 0;
+    for (int sy = rows[y]; sy < rows[y + 1]; sy += step, ++rowSamples) {
       const std::uint8_t* row = source.bgra + stride * sy;
-      for (int sx = 0; sx < source.width; ++sx) sums[columnOf[sx]] += Luma(row + 4 * sx);
+      for (int x = 0; x < copy.width; ++x)
+        for (int sx = columns[x]; sx < columns[x + 1]; sx += step) sums[x] += Luma(row + 4 * sx);
     }
-    const int rowCount = rows[y + 1] - rows[y];
     std::uint8_t* out = copy.pixels.data() + static_cast<std::size_t>(y) * copy.width;
     for (int x = 0; x < copy.width; ++x) {
-      const std::uint64_t area =
-          static_cast<std::uint64_t>(rowCount) * (columns[x + 1] - columns[x]);
-      out[x] = area ? static_cast<std::uint8_t>((sums[x] + area * 128) / (area * 256)) : 0;
+      const std::uint32_t samples = counts[x] * static_cast<std::uint32_t>(rowSamples);
+      out[x] = static_cast<std::uint8_t>((sums[x] + samples * 128) / (samples * 256));
     }
   }
   return copy;

@@ -26,7 +26,8 @@ struct GrayCopy {
 };
 
 // A gray copy whose long side is at most `longSide`: each pixel the mean of
-// the source pixels it covers. Pictures already that small keep their size.
+// a regular grid of the source pixels it covers (all of them while the copy
+// is less than half as large). Pictures already that small keep their size.
 GrayCopy MakeGrayCopy(const SourcePixels& source, int longSide);
 
 }  // namespace visage::placing
