@@ -10,7 +10,9 @@ namespace visage {
 CropViewWidget::CropViewWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::StrongFocus);  // the dialog gives it the focus while placing
+  // Out of the tab chain, as a static control is; the dialog still gives it
+  // the focus while placing.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 void CropViewWidget::ShowFrame(const raster::Bitmap& frame) {

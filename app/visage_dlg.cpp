@@ -140,12 +140,18 @@ void CVisageDlg::showEvent(QShowEvent* event) {
   Control(IDC_SELECT_SOURCE)->setFocus();
 }
 
-// Esc and Enter change nothing; only the close box ends the dialog.
+// Enter clicks the push button that has the focus and does nothing else; Esc
+// does nothing: only the close box ends the dialog.
 void CVisageDlg::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+        button->click();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Escape:
       event->accept();
       return;
     default:

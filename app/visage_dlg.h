@@ -2,13 +2,13 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QString>
 #include <deque>
 #include <map>
 #include <memory>
 
 #include "editing/dialog_port.h"
 
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
@@ -16,9 +16,6 @@ namespace visage {
 
 class CropViewWidget;
 class ProposalService;
-
-// The open-file dialog for a source picture: two filters, "*.bmp" first.
-void SetUpSourceFileDialog(QFileDialog& dialog);
 
 // The main dialog: builds its controls from the template, forwards clicks,
 // mouse and wheel to the editing handlers, and is the window they talk to.
@@ -71,6 +68,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
   std::unique_ptr<ProposalService> m_proposals;
+  QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;
 };

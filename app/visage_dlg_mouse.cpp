@@ -35,7 +35,8 @@ void CVisageDlg::mouseReleaseEvent(QMouseEvent* event) {
   QDialog::mouseReleaseEvent(event);
 }
 
-// One step per wheel message, whatever its size; sideways scrolling is not the wheel.
+// The rotation goes to the handler, which steps once per notch; sideways
+// scrolling is not the wheel.
 void CVisageDlg::wheelEvent(QWheelEvent* event) {
   const QPoint angle = event->angleDelta();
   if (angle.y() == 0 && angle.x() != 0) return QDialog::wheelEvent(event);

@@ -1,10 +1,11 @@
 // The window side of DialogPort: what the editing handlers ask of the dialog.
 #include <QApplication>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include "app/crop_view_widget.h"
+#include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
 
@@ -37,6 +38,7 @@ void CVisageDlg::SetFocus(int id) {
 
 void CVisageDlg::MoveCropView(int left, int top, int width, int height) {
   m_cropView->setGeometry(left, top, width, height);
+  m_cropView->raise();  // no other control covers any part of the frame
   m_cropView->repaint();
 }
 
@@ -87,30 +89,24 @@ void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
   }
 }
 
-void SetUpSourceFileDialog(QFileDialog& dialog) {
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setDefaultSuffix(QStringLiteral("BMP"));
-  dialog.setNameFilters({QStringLiteral("数据文档(*.bmp)"), QStringLiteral("所有文件(*.*)")});
-  dialog.selectNameFilter(QStringLiteral("数据文档(*.bmp)"));
-  dialog.selectFile(QStringLiteral("*.bmp"));
-}
-
 void CVisageDlg::AnswerNextFileDialogForTesting(std::optional<std::string> path) {
   m_fileAnswersForTesting.push_back(std::move(path));
 }
 
 std::optional<std::string> CVisageDlg::ChooseSourceFile() {
+  std::optional<std::string> chosen;
   if (!m_fileAnswersForTesting.empty()) {
-    std::optional<std::string> answer = m_fileAnswersForTesting.front();
+    chosen = m_fileAnswersForTesting.front();
     m_fileAnswersForTesting.pop_front();
-    return answer;
+  } else {
+    SourceFileDialog dialog(this);
+    if (!m_lastSourceFolder.isEmpty()) dialog.setDirectory(m_lastSourceFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    chosen = dialog.selectedFiles().first().toStdString();
   }
-  QFileDialog dialog(this);
-  SetUpSourceFileDialog(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  // The next dialog opens where this source was found.
+  if (chosen) m_lastSourceFolder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+  return chosen;
 }
 
 }  // namespace visage

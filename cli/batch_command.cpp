@@ -3,10 +3,12 @@
 #include <fstream>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "cli/commands.h"
 #include "cli/manifest.h"
+#include "imaging/file_io.h"
 
 namespace visage::cli {
 namespace {
@@ -20,17 +22,23 @@ constexpr const char kBatchUsage[] =
     "starting with '#' are skipped; relative sources are taken from the\n"
     "manifest's folder.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
-    "  --jobs N     portraits made at once (default: all cores)\n";
+    "  --jobs N     portraits made at once (default: all cores; more than the\n"
+    "               cores are capped to the number of cores)\n"
+    "  --           ends the options: what follows is the manifest\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "visage-cli batch: " << problem << "\n" << kBatchUsage;
   return kExitUsage;
 }
 
+int CoreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 struct BatchOptions {
   std::filesystem::path manifest;
   std::filesystem::path folder = "BMPOUT";
-  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int jobs = CoreCount();
+  bool haveManifest = false;
+  bool help = false;
 };
 
 // Makes every good line's portrait on `jobs` threads, reporting each line as
@@ -61,45 +69,76 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
   };
   const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  try {
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // The batch runs on the threads it got, this one at least.
+  }
   worker();
   for (std::thread& thread : pool) thread.join();
   return failed;
+}
+
+std::string TakeManifest(const std::string& arg, BatchOptions& options) {
+  if (arg.empty()) return "empty manifest name";
+  if (options.haveManifest) return "more than one manifest: " + arg;
+  options.manifest = arg;
+  options.haveManifest = true;
+  return {};
+}
+
+// Reads the arguments into `options`; why they are refused, or empty.
+std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      for (++i; i < args.size(); ++i) {
+        if (std::string problem = TakeManifest(args[i], options); !problem.empty()) return problem;
+      }
+      break;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return {};
+    }
+    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size()) return arg + " needs a value";
+    if (arg == "--out") {
+      options.folder = args[++i];
+      if (options.folder.empty()) return "--out needs a folder name";
+    } else if (arg == "--jobs") {
+      std::int32_t jobs = 0;
+      if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
+      options.jobs = std::min(jobs, CoreCount());
+    } else if (!arg.empty() && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (std::string problem = TakeManifest(arg, options); !problem.empty()) {
+      return problem;
+    }
+  }
+  if (!options.help && !options.haveManifest) return "no manifest given";
+  return {};
 }
 
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   BatchOptions options;
-  bool haveManifest = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      out << kBatchUsage;
-      return kExitOk;
-    }
-    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size())
-      return Usage(err, arg + " needs a value");
-    if (arg == "--out") {
-      options.folder = args[++i];
-    } else if (arg == "--jobs") {
-      std::int32_t jobs = 0;
-      if (!ParseNumber(args[++i], jobs) || jobs < 1) return Usage(err, "bad job count: " + args[i]);
-      options.jobs = jobs;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage(err, "unknown option " + arg);
-    } else if (haveManifest) {
-      return Usage(err, "more than one manifest: " + arg);
-    } else {
-      options.manifest = arg;
-      haveManifest = true;
-    }
+  if (const std::string problem = ParseBatchArgs(args, options); !problem.empty()) {
+    return Usage(err, problem);
   }
-  if (!haveManifest) return Usage(err, "no manifest given");
-
-  std::ifstream in(options.manifest);
-  if (!in) {
-    err << "visage-cli batch: cannot read manifest " << options.manifest.string() << "\n";
+  if (options.help) {
+    out << kBatchUsage;
+    return kExitOk;
+  }
+  std::ifstream in;
+  std::string refusal = ReadRefusalReason(options.manifest);
+  if (refusal.empty()) {
+    in.open(options.manifest);
+    if (!in) refusal = "cannot be read";
+  }
+  if (!refusal.empty()) {
+    err << "visage-cli batch: cannot read manifest " << options.manifest.string() << ": " << refusal
+        << "\n";
     return kExitFailed;
   }
   const auto lines = ReadManifest(in, options.manifest.parent_path());

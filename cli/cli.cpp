@@ -16,9 +16,7 @@ constexpr const char kUsage[] =
     "  place SOURCE... [--number N]\n"
     "Run 'visage-cli COMMAND --help' for the details of a command.\n";
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << kUsage;
     return kExitUsage;
@@ -33,6 +31,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   err << "visage-cli: unknown command '" << args[0] << "'\n" << kUsage;
   return kExitUsage;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const int status = RunCommand(args, out, err);
+  if (!out.flush()) {
+    err << "visage-cli: cannot write to standard output\n";
+    return kExitFailed;
+  }
+  return status;
 }
 
 }  // namespace visage::cli

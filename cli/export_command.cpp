@@ -15,7 +15,8 @@ constexpr const char kExportUsage[] =
     "  --number N               portrait resource number (default 1)\n"
     "  --place KIND:X,Y,SCALE   placement of kind 32..36 (default 0,0,1.0)\n"
     "  --auto                   place the kinds without --place from the face\n"
-    "  --out DIR                output folder (default BMPOUT, created if missing)\n";
+    "  --out DIR                output folder (default BMPOUT, created if missing)\n"
+    "  --                       ends the options: what follows is the source\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "visage-cli export: " << problem << "\n" << kExportUsage;
@@ -34,52 +35,84 @@ bool ParseKindPlacement(const std::string& text, PortraitJob& job,
   return true;
 }
 
-}  // namespace
-
-int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct ExportOptions {
   PortraitJob job;
   std::filesystem::path folder = "BMPOUT";
   bool haveSource = false;
+  bool help = false;
   bool automatic = false;
   std::array<bool, kKindCount> placed{};
+};
+
+// The source argument; why it is refused, or empty.
+std::string TakeSource(const std::string& arg, ExportOptions& options) {
+  if (arg.empty()) return "empty source name";
+  if (options.haveSource) return "more than one source: " + arg;
+  options.job.source = arg;
+  options.haveSource = true;
+  return {};
+}
+
+// Reads the arguments into `options`; why they are refused, or empty.
+std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {
+      for (++i; i < args.size(); ++i) {
+        if (std::string problem = TakeSource(args[i], options); !problem.empty()) return problem;
+      }
+      break;
+    }
     if (arg == "--help" || arg == "-h") {
-      out << kExportUsage;
-      return kExitOk;
+      options.help = true;
+      return {};
     }
     const bool takesValue = arg == "--number" || arg == "--place" || arg == "--out";
-    if (takesValue && i + 1 >= args.size()) return Usage(err, arg + " needs a value");
+    if (takesValue && i + 1 >= args.size()) return arg + " needs a value";
     if (arg == "--number") {
-      if (!ParseNumber(args[++i], job.number)) return Usage(err, "bad number: " + args[i]);
+      if (!ParseNumber(args[++i], options.job.number)) return "bad number: " + args[i];
     } else if (arg == "--place") {
-      if (!ParseKindPlacement(args[++i], job, placed))
-        return Usage(err, "bad placement: " + args[i]);
+      if (!ParseKindPlacement(args[++i], options.job, options.placed))
+        return "bad placement: " + args[i];
     } else if (arg == "--auto") {
-      automatic = true;
+      options.automatic = true;
     } else if (arg == "--out") {
-      folder = args[++i];
+      options.folder = args[++i];
+      if (options.folder.empty()) return "--out needs a folder name";
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return Usage(err, "unknown option " + arg);
-    } else if (haveSource) {
-      return Usage(err, "more than one source: " + arg);
-    } else {
-      job.source = arg;
-      haveSource = true;
+      return "unknown option " + arg;
+    } else if (std::string problem = TakeSource(arg, options); !problem.empty()) {
+      return problem;
     }
   }
-  if (!haveSource) return Usage(err, "no source picture given");
+  if (!options.help && !options.haveSource) return "no source picture given";
+  return {};
+}
 
-  for (int i = 0; i < kKindCount; ++i) job.fromFace[i] = automatic && !placed[i];
+}  // namespace
+
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ExportOptions options;
+  if (const std::string problem = ParseExportArgs(args, options); !problem.empty()) {
+    return Usage(err, problem);
+  }
+  if (options.help) {
+    out << kExportUsage;
+    return kExitOk;
+  }
+  PortraitJob& job = options.job;
+  for (int i = 0; i < kKindCount; ++i) job.fromFace[i] = options.automatic && !options.placed[i];
   std::vector<std::string> notes;
-  const auto failure = MakePortrait(job, folder, notes);
+  const auto failure = MakePortrait(job, options.folder, notes);
   for (const std::string& note : notes) err << job.source.string() << ": " << note << "\n";
   if (failure) {
     err << "visage-cli export: " << FailureLine(*failure) << "\n";
     return kExitFailed;
   }
-  for (int i = 0; i < kKindCount; ++i)
-    out << (folder / PortraitFileName(kFirstKindNumber + i, job.number)).string() << "\n";
+  for (int i = 0; i < kKindCount; ++i) {
+    out << (options.folder / PortraitFileName(kFirstKindNumber + i, options.job.number)).string()
+        << "\n";
+  }
   return kExitOk;
 }
 

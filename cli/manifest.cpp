@@ -1,6 +1,8 @@
 #include "cli/manifest.h"
 
+#include <map>
 #include <sstream>
+#include <string_view>
 
 namespace visage::cli {
 namespace {
@@ -36,12 +38,29 @@ std::string ParseLine(const std::string& line, const std::filesystem::path& base
   return {};
 }
 
+// Refuses a line whose number an earlier good line already has, naming both:
+// the five files of one number must come from one line.
+void RefuseRepeatedNumbers(std::vector<ManifestLine>& lines) {
+  std::map<std::int32_t, int> firstLine;
+  for (ManifestLine& line : lines) {
+    if (!line.error.empty()) continue;
+    const auto [first, isNew] = firstLine.emplace(line.job.number, line.lineNumber);
+    if (!isNew) {
+      line.error = "number " + std::to_string(line.job.number) + " is already made by line " +
+                   std::to_string(first->second) + "; line " + std::to_string(line.lineNumber) +
+                   " is skipped";
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::path& baseFolder) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::vector<ManifestLine> lines;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
     ManifestLine entry;
@@ -49,6 +68,7 @@ std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::
     entry.error = ParseLine(line, baseFolder, entry.job);
     lines.push_back(std::move(entry));
   }
+  RefuseRepeatedNumbers(lines);
   return lines;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/portrait_job.h"
 #include "editing/proposed_placements.h"
+#include "editing/source_picture.h"
 #include "placing/face_finder.h"
 #include "placing/placing_messages.h"
 
@@ -30,10 +31,10 @@ std::string PlaceSource(const std::filesystem::path& source, std::int32_t number
   const std::string path = std::filesystem::absolute(source).lexically_normal().string();
   if (path.find_first_of("\t\r\n") != std::string::npos)
     return "路径含有制表符或换行，不能写入清单";
-  ByteBuffer colorBmp, alphaBmp;
-  if (const auto failure = LoadJobSource(source, colorBmp, alphaBmp)) return failure->reason;
-  const placing::Proposal proposal =
-      ProposeForSource({colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes);
+  SourcePicture picture;
+  if (const auto failure = LoadSourcePicture(source, picture)) return failure->reason;
+  const placing::Proposal proposal = ProposeForSource(
+      {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes);
   if (!proposal.found) return std::string(placing::kNoFaceText);
   line = path + "\t" + std::to_string(number);
   for (const Placement& placement : ProposedPlacements(proposal))

@@ -9,7 +9,7 @@
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
 #include "editing/proposed_placements.h"
-#include "imaging/file_io.h"
+#include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "placing/landmark_model.h"
@@ -25,25 +25,6 @@ const KindMasks& BuiltInMasks() {
 }
 
 }  // namespace
-
-std::optional<Failure> LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                                     ByteBuffer& alphaBmp) {
-  const BmpCheckResult check = CheckBmpFile(source);
-  if (check == BmpCheckResult::kRefusedSilently) {
-    std::string reason = source.empty() ? "no file name given" : ReadRefusalReason(source);
-    if (reason.empty()) reason = "cannot be read";
-    return Failure{source.string(), std::move(reason)};
-  }
-  if (const auto message = CheckMessage(check)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  std::int32_t colorSize = 0, alphaSize = 0;
-  const BmpLoadResult load = LoadSourceBmp(source, colorBmp, colorSize, alphaBmp, alphaSize);
-  if (const auto message = LoadMessage(load)) {
-    return Failure{source.string(), std::string(OneLine(message->text))};
-  }
-  return std::nullopt;
-}
 
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
                                    const placing::FaceFinder& finder,
@@ -67,8 +48,10 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
 
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
                                     std::vector<std::string>& notes) {
-  ByteBuffer colorBmp, alphaBmp;
-  if (auto failure = LoadJobSource(job.source, colorBmp, alphaBmp)) return failure;
+  SourcePicture picture;
+  if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
+  const ByteBuffer& colorBmp = picture.colorBmp;
+  const ByteBuffer& alphaBmp = picture.alphaBmp;
   Placements placements = job.placements;
   if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
     const placing::Proposal proposal =
@@ -91,8 +74,11 @@ std::string FailureLine(const Failure& failure) {
 }
 
 std::string FormatPlacement(const Placement& placement) {
-  char scale[32];
-  const char* end = std::to_chars(scale, scale + sizeof scale, placement.scale).ptr;
+  // Shortest fixed notation that reads back to the same float: no exponent,
+  // which ParsePlacement does not take.
+  char scale[64];
+  const char* end =
+      std::to_chars(scale, scale + sizeof scale, placement.scale, std::chars_format::fixed).ptr;
   return std::to_string(placement.x) + "," + std::to_string(placement.y) + "," +
          std::string(scale, static_cast<std::size_t>(end - scale));
 }
@@ -122,14 +108,14 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
       !ParseNumber(text.substr(firstComma + 1, secondComma - firstComma - 1), y))
     return false;
   const std::string scaleText = text.substr(secondComma + 1);
-  // A plain decimal: digits with at most one point, optionally an exponent;
+  // A plain decimal: digits with at most one point, no exponent;
   // from_chars takes no sign of "+", no blanks and no hex.
   if (scaleText.empty() ||
       !(std::isdigit(static_cast<unsigned char>(scaleText[0])) || scaleText[0] == '.'))
     return false;
   float scale = 0.0f;
   const char* end = scaleText.data() + scaleText.size();
-  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::fixed);
   if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
   return true;

@@ -22,11 +22,6 @@ struct PortraitJob {
   std::array<bool, kKindCount> fromFace{};  // kinds placed from the face instead
 };
 
-// Decodes `source` into the two in-memory 32-bit images; the failure names
-// the source and why it cannot be used.
-std::optional<Failure> LoadJobSource(const std::filesystem::path& source, ByteBuffer& colorBmp,
-                                     ByteBuffer& alphaBmp);
-
 // Proposes the five placements of a decoded source (an in-memory 32-bit BMP),
 // adding what the user should know about them to `notes`.
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
@@ -48,7 +43,8 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
 // A failure as one line for the terminal: "FILE: REASON", or the reason alone.
 std::string FailureLine(const Failure& failure);
 
-// "X,Y,SCALE", the scale in the shortest text that reads back to the same float.
+// "X,Y,SCALE", the scale in the shortest fixed-point text that reads back to
+// the same float.
 std::string FormatPlacement(const Placement& placement);
 // Parses "X,Y,SCALE"; false for anything else.
 bool ParsePlacement(const std::string& text, Placement& placement);

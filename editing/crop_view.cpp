@@ -53,8 +53,16 @@ void OnLButtonUp(DialogPort& /*port*/, unsigned /*flags*/, Point /*point*/) {
 void OnMouseWheel(DialogPort& port, unsigned /*flags*/, int delta, Point screenPoint) {
   const Rect frame = port.CropViewScreenRect();
   if (!InsideFrame(frame, screenPoint) || !g_sourceImage) return;
-  if (delta > 0) g_scale = ZoomIn(g_scale, g_sensitivity);
-  if (delta < 0) g_scale = ZoomOut(g_scale, g_sensitivity);
+  // Fine wheels and touchpads send a notch in many small parts: one step per
+  // notch's worth, the rest kept; turning back drops what was kept.
+  if ((delta > 0 && g_wheelDelta < 0) || (delta < 0 && g_wheelDelta > 0)) g_wheelDelta = 0;
+  g_wheelDelta += delta;
+  for (; g_wheelDelta >= kWheelNotch; g_wheelDelta -= kWheelNotch) {
+    g_scale = ZoomIn(g_scale, g_sensitivity);
+  }
+  for (; g_wheelDelta <= -kWheelNotch; g_wheelDelta += kWheelNotch) {
+    g_scale = ZoomOut(g_scale, g_sensitivity);
+  }
   RedrawCropView(port, g_liveX, g_liveY, frame);
 }
 

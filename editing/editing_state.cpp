@@ -13,6 +13,7 @@ int g_sensitivity = 3;
 int g_offsetX = 0, g_offsetY = 0;
 int g_liveX = 0, g_liveY = 0;
 int g_anchorX = 0, g_anchorY = 0;
+int g_wheelDelta = 0;
 
 std::unique_ptr<raster::Image> g_sourceImage;
 ByteBuffer g_colorBmp;
@@ -29,6 +30,7 @@ void ResetEditingState() {
   g_offsetX = g_offsetY = 0;
   g_liveX = g_liveY = 0;
   g_anchorX = g_anchorY = 0;
+  g_wheelDelta = 0;
   g_sourceImage.reset();
   g_colorBmp.reset();
   g_colorBmpSize = 0;

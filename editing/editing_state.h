@@ -17,6 +17,7 @@ extern int g_sensitivity;         // wheel step in hundredths, 1 to 7
 extern int g_offsetX, g_offsetY;  // committed placement (last button release)
 extern int g_liveX, g_liveY;      // placement on show
 extern int g_anchorX, g_anchorY;  // where the current drag began; 0,0 = no drag
+extern int g_wheelDelta;          // wheel rotation not yet taken as a step, in 1/8 degrees
 
 // The picture shown and exported; a view over g_colorBmp, so it never
 // outlives it. Null while no portrait is in the making.
@@ -28,6 +29,7 @@ extern std::int32_t g_alphaBmpSize;
 
 inline constexpr int kMinSensitivity = 1;
 inline constexpr int kMaxSensitivity = 7;
+inline constexpr int kWheelNotch = 120;  // one notch of a wheel, one zoom step
 
 // Puts every global of the editing state (and the placements in g_kinds) back
 // to its start-up value.

@@ -1,11 +1,13 @@
 #include "editing/export_pipeline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <system_error>
 
 #include "editing/crop_geometry.h"
 #include "imaging/portrait_writer.h"
+#include "imaging/temporary_files.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
 #include "raster/surface.h"
@@ -121,7 +123,11 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   std::filesystem::path step;
   for (const auto& part : folder) {
     step /= part;
-    if (std::filesystem::is_directory(step, error)) continue;
+    const auto status = std::filesystem::status(step, error);
+    if (std::filesystem::is_directory(status)) continue;
+    if (std::filesystem::exists(status)) {
+      return Failure{step.string(), std::generic_category().message(ENOTDIR)};
+    }
     if (!std::filesystem::create_directory(step, error) && error) {
       return Failure{step.string(), error.message()};
     }
@@ -165,6 +171,7 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     std::string problem = MaskProblem(kinds[i], masks, i);
     if (!problem.empty()) return Failure{{}, std::move(problem)};
   }
+  RemoveStaleTemporaries(folder);
   thread_local raster::Bitmap canvas;
   for (int i = 0; i < kKindCount; ++i) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);

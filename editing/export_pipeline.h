@@ -55,8 +55,9 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
                                         const Placement& placement, raster::Bitmap& canvas);
 
 // Renders the five kinds with RenderKindCanvas and writes them into `folder`,
-// kind by kind. Nothing is written when a mask is missing; a file that fails
-// leaves no partial file, and the files before it stay.
+// kind by kind, after removing the temporary files that writers killed before
+// they finished left in `folder`. Nothing is written when a mask is missing; a
+// file that fails leaves no partial file, and the files before it stay.
 std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
                                       const KindMasks& masks, const Placements& placements,
                                       std::int32_t number, const std::filesystem::path& folder);

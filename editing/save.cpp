@@ -36,7 +36,6 @@ void OnSave(DialogPort& port) {
   last.savedX = g_offsetX;
   last.savedY = g_offsetY;
   last.savedScale = g_scale;
-  EnsureOutputFolder(kOutputFolder);
   port.EnableControl(IDC_NEXT_STEP, false);
   port.EnableControl(IDC_SAVE, false);
   port.EnableControl(IDC_CONTINUE, true);
@@ -45,8 +44,10 @@ void OnSave(DialogPort& port) {
   raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
   const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
   const PortraitSource source{*g_sourceImage, alphaImage, opaque};
-  const auto failure =
-      ExportPortrait(source, g_kinds, g_masks, StoredPlacements(), number, kOutputFolder);
+  auto failure = EnsureOutputFolder(kOutputFolder);
+  if (!failure) {
+    failure = ExportPortrait(source, g_kinds, g_masks, StoredPlacements(), number, kOutputFolder);
+  }
   if (failure) {
     // The portrait stays whole so the same placements can be saved again.
     port.EnableControl(IDC_SAVE, true);

@@ -9,6 +9,7 @@
 #include "editing/handlers.h"
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "editing/source_picture.h"
 #include "editing/taken_proposals.h"
 #include "raster/surface.h"
 
@@ -36,12 +37,22 @@ bool CheckSource(DialogPort& port, const std::string& path) {
   return result == BmpCheckResult::kPassed;
 }
 
-bool LoadSource(DialogPort& port, const std::string& path) {
+bool LoadPhoto(DialogPort& port, const std::string& path) {
+  const PhotoOutcome outcome =
+      LoadSourcePhoto(path, g_colorBmp, g_colorBmpSize, g_alphaBmp, g_alphaBmpSize);
+  if (outcome.result == PhotoLoadResult::kLoaded) return true;
+  port.ShowMessage(MessageBoxKind::kSystemError, PhotoMessageText(outcome, path),
+                   std::string(kErrorCaption));
+  return false;
+}
+
+bool LoadSource(DialogPort& port, const std::string& path, bool photo) {
   g_sourceImage.reset();  // a view over the buffers about to go
   g_colorBmp.reset();
   g_colorBmpSize = 0;
   g_alphaBmp.reset();
   g_alphaBmpSize = 0;
+  if (photo) return LoadPhoto(port, path);
   const BmpLoadResult result =
       LoadSourceBmp(path, g_colorBmp, g_colorBmpSize, g_alphaBmp, g_alphaBmpSize);
   if (const auto message = LoadMessage(result)) Show(port, *message);
@@ -76,9 +87,11 @@ void OnSelectSource(DialogPort& port) {
   g_step = 0;
 
   const std::optional<std::string> path = port.ChooseSourceFile();
-  if (!path || !CheckSource(port, *path)) return;
+  if (!path) return;
+  const bool photo = IsPhotoSource(*path);
+  if (!photo && !CheckSource(port, *path)) return;
   port.SetControlText(IDC_SOURCE_PATH, *path);
-  if (!LoadSource(port, *path)) return;
+  if (!LoadSource(port, *path, photo)) return;
 
   g_sourceImage = std::make_unique<raster::Image>(
       raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));

@@ -27,8 +27,14 @@ void OnNextStep(DialogPort& port) {
 
 void OnContinue(DialogPort& port) {
   g_continueMode = 1;
+  const bool unsavedPortrait = g_editing != 0;  // a failed save left it, 保存 enabled
   port.EnableControl(IDC_SAVE, false);
   OnSelectSource(port);
+  // Declining to abandon it keeps the portrait at its last kind, where
+  // selecting would have started over: 保存 is usable again.
+  if (unsavedPortrait && g_editing && g_step == kKindCount - 1) {
+    port.EnableControl(IDC_SAVE, true);
+  }
 }
 
 }  // namespace visage

@@ -1,6 +1,7 @@
 #include "imaging/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,31 +13,36 @@
 #include <system_error>
 
 #include "imaging/file_descriptor.h"
+#include "imaging/temporary_files.h"
 
 namespace visage {
 namespace {
 
 constexpr std::size_t kNoLimit = SIZE_MAX;
 std::atomic<std::size_t> g_writeLimit{kNoLimit};
-std::atomic<unsigned> g_temporaryCount{0};
+std::atomic<void (*)()> g_writtenHook{nullptr};
 
 bool Fail(Failure* error, const std::filesystem::path& file, int err) {
   if (error != nullptr) *error = {file.string(), std::generic_category().message(err)};
   return false;
 }
 
-// A new, hidden file beside `file`: the same folder keeps the rename on one
-// file system, and the process id and a count keep writers apart.
-FileDescriptor CreateTemporary(const std::filesystem::path& file,
-                               std::filesystem::path& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = file.parent_path() / (".visage-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(g_temporaryCount.fetch_add(1)) + ".tmp");
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (out.valid() || errno != EEXIST) return out;
-  }
-  errno = EEXIST;
-  return FileDescriptor(-1);
+// An existing file without any write permission bit is read-only: refused as
+// opening it for writing would be, rather than replaced by the rename.
+int RefuseReadOnly(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return 0;
+  return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
+// Makes the rename itself durable. File systems that cannot sync a folder say
+// EINVAL; that is no failure of the save.
+int SyncFolder(const std::filesystem::path& folder) {
+  FileDescriptor dir(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return errno;
+  if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
+  return 0;
 }
 
 // Writes all of `bytes`; returns 0 or the errno value. `written` counts the
@@ -60,26 +66,32 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) 
 
 bool ReplaceFile(const std::filesystem::path& file,
                  std::span<const std::span<const std::uint8_t>> parts, Failure* error) {
+  if (const int err = RefuseReadOnly(file)) return Fail(error, file, err);
   std::filesystem::path temporary;
-  FileDescriptor out = CreateTemporary(file, temporary);
+  int registration = -1;
+  FileDescriptor out = CreateTemporary(file.parent_path(), temporary, registration);
   if (!out.valid()) return Fail(error, file, errno);
   int err = 0;
   std::size_t written = 0;
   for (std::size_t i = 0; i < parts.size() && err == 0; ++i) {
     err = WriteAll(out.get(), parts[i], written);
   }
+  if (auto hook = g_writtenHook.load(); err == 0 && hook != nullptr) hook();
+  if (err == 0 && ::fsync(out.get()) != 0) err = errno;
   const int closeErr = out.Close();  // some file systems report a failed write only here
   if (err == 0) err = closeErr;
   if (err == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    return Fail(error, file, err);
-  }
+  if (err != 0) ::unlink(temporary.c_str());
+  ForgetTemporary(registration);
+  if (err == 0) err = SyncFolder(file.parent_path());
+  if (err != 0) return Fail(error, file, err);
   return true;
 }
 
 void FailWritesAfterForTesting(std::optional<std::size_t> bytes) {
   g_writeLimit.store(bytes.value_or(kNoLimit), std::memory_order_relaxed);
 }
+
+void OnTemporaryWrittenForTesting(void (*hook)()) { g_writtenHook.store(hook); }
 
 }  // namespace visage

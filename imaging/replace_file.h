@@ -10,15 +10,21 @@
 
 namespace visage {
 
-// Writes `parts` one after another to a new file in the folder of `file`, then
-// renames it to `file`, replacing what was there. On failure the new file is
-// removed, `file` is left as it was, `error` (if given) names `file` and the
-// system's reason, and the result is false.
+// Writes `parts` one after another to a new file in the folder of `file`,
+// syncs it, renames it to `file`, replacing what was there, and syncs the
+// folder. An existing `file` without any write permission bit is refused with
+// "Permission denied". On failure the new file is removed, `file` is left as it
+// was, `error` (if given) names `file` and the system's reason, and the result
+// is false.
 bool ReplaceFile(const std::filesystem::path& file,
                  std::span<const std::span<const std::uint8_t>> parts, Failure* error);
 
 // Test seam: from now on each file that ReplaceFile writes fails with "No space
 // left on device" once `bytes` of its bytes are on disk; std::nullopt ends that.
 void FailWritesAfterForTesting(std::optional<std::size_t> bytes);
+
+// Test seam: ReplaceFile calls `hook` (when not null) once a temporary file
+// holds all its bytes, before it is synced and renamed.
+void OnTemporaryWrittenForTesting(void (*hook)());
 
 }  // namespace visage

@@ -9,6 +9,7 @@
 
 #include "../editing/test_bmp.h"
 #include "app/crop_view_widget.h"
+#include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
@@ -115,14 +116,79 @@ class DialogTest : public QObject {
     }
   }
 
-  void escapeAndEnterChangeNothing() {
+  void escapeChangesNothingAndEnterClicksOnlyAFocusedButton() {
     Edit(IDC_RESOURCE_NUMBER)->setFocus();
     QTest::keyClick(Edit(IDC_RESOURCE_NUMBER), Qt::Key_Return);
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QTest::keyClick(Button(IDC_SELECT_SOURCE), Qt::Key_Enter);
+    QTest::keyClick(Button(IDC_SENSITIVITY_UP), Qt::Key_Escape);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), 0);
-    QVERIFY(!Button(IDC_NEXT_STEP)->isEnabled());
+    QCOMPARE(Edit(IDC_SENSITIVITY)->text(), QString("3"));
+
+    Button(IDC_SENSITIVITY_UP)->setFocus();
+    QTest::keyClick(Button(IDC_SENSITIVITY_UP), Qt::Key_Return);
+    QCOMPARE(Edit(IDC_SENSITIVITY)->text(), QString("4"));
+    Button(IDC_SENSITIVITY_DOWN)->setFocus();
+    QTest::keyClick(Button(IDC_SENSITIVITY_DOWN), Qt::Key_Enter);
+    QTest::keyClick(Button(IDC_SENSITIVITY_DOWN), Qt::Key_Enter);
+    QCOMPARE(Edit(IDC_SENSITIVITY)->text(), QString("2"));
+    QVERIFY(m_dialog->isVisible());
+  }
+
+  // A static control has no tab stop, and nothing lies over the frame.
+  void cropViewIsNoTabStopAndNeverCovered() {
+    QVERIFY(!(m_dialog->cropView()->focusPolicy() & Qt::TabFocus));
+    SelectSource(Source(60, 40));
+    QCOMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(m_dialog->cropView()));
+    for (int kind = 0; kind < kKindCount; ++kind) {
+      // Children are stacked in order: a later one lies over an earlier one.
+      const QObjectList children = m_dialog->children();
+      const qsizetype view = children.indexOf(m_dialog->cropView());
+      const QRect frame = m_dialog->cropView()->geometry();
+      for (qsizetype i = view + 1; i < children.size(); ++i) {
+        const auto* above = qobject_cast<const QWidget*>(children[i]);
+        if (above == nullptr || above->isWindow() || !above->isVisible()) continue;
+        QVERIFY2(!above->geometry().intersects(frame),
+                 qPrintable(QString("kind %1 covered by %2 at %3,%4")
+                                .arg(32 + kind)
+                                .arg(above->metaObject()->className())
+                                .arg(above->y())
+                                .arg(above->geometry().bottom())));
+      }
+      if (kind < kKindCount - 1) Button(IDC_NEXT_STEP)->click();
+    }
+  }
+
+  // The dialog opens where the last source was chosen; a name typed without
+  // extension finds the file in either case of ".bmp".
+  void fileDialogOpensInTheLastFolderAndFindsTypedNames() {
+    QDir(m_dir.path()).mkpath("pictures");
+    const QString refused = m_dir.filePath("pictures/sixteen.bmp");
+    auto bytes = MakeBmp(4, 4, 24, [](int, int) { return Bgra{1, 2, 3, 255}; });
+    bytes[28] = 16;
+    WriteFile(refused.toStdString(), bytes);
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    SelectSource(refused);
+    QString opened;
+    AnswerNext<QFileDialog>([&](QFileDialog* dialog) {
+      opened = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    Button(IDC_SELECT_SOURCE)->click();
+    QCOMPARE(opened, QDir(m_dir.filePath("pictures")).absolutePath());
+
+    WriteFile(m_dir.filePath("lower.bmp").toStdString(), bytes);
+    WriteFile(m_dir.filePath("upper.BMP").toStdString(), bytes);
+    for (const char* name : {"lower", "upper"}) {
+      SourceFileDialog dialog;
+      dialog.setDirectory(m_dir.path());
+      dialog.selectFile(name);
+      dialog.accept();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      const QString wanted = m_dir.filePath(name) + (name[0] == 'l' ? ".bmp" : ".BMP");
+      QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).absoluteFilePath(),
+               QFileInfo(wanted).absoluteFilePath());
+    }
   }
 
   void resourceNumberTakesDigitsUpToItsWidth() {
@@ -137,11 +203,12 @@ class DialogTest : public QObject {
     QVERIFY(number->fontMetrics().horizontalAdvance(typed) < number->width());
   }
 
-  void sourceFileDialogOffersBmpFirst() {
+  void sourceFileDialogOffersPicturesFirst() {
     QFileDialog dialog;
     SetUpSourceFileDialog(dialog);
-    QCOMPARE(dialog.nameFilters(), QStringList({"数据文档(*.bmp)", "所有文件(*.*)"}));
-    QCOMPARE(dialog.selectedNameFilter(), QString("数据文档(*.bmp)"));
+    const QString pictures("数据文档(*.bmp *.png *.jpg *.jpeg)");
+    QCOMPARE(dialog.nameFilters(), QStringList({pictures, "所有文件(*.*)"}));
+    QCOMPARE(dialog.selectedNameFilter(), pictures);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.defaultSuffix(), QString("BMP"));
   }
@@ -256,6 +323,14 @@ class DialogTest : public QObject {
     QVERIFY(Button(IDC_SAVE)->isEnabled());
     QCOMPARE(g_editing, 1);
     QVERIFY(g_sourceImage != nullptr);
+
+    // Continue, then Cancel at the abandon question: everything stays.
+    AnswerMessageBox(QMessageBox::Cancel, nullptr);
+    Button(IDC_CONTINUE)->click();
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QVERIFY(Button(IDC_CONTINUE)->isEnabled());
+    QVERIFY(!Button(IDC_SELECT_SOURCE)->isEnabled());
+    QCOMPARE(g_editing, 1);
 
     QVERIFY(QDir(m_dir.filePath("BMPOUT/00034_00007.bmp")).removeRecursively());
     Button(IDC_SAVE)->click();

@@ -36,6 +36,10 @@ class CliTest : public ::testing::Test {
                        return Bgra{static_cast<std::uint8_t>(x * 8), 40, 200, 255};
                      }));
   }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
   bool AllFive(const fs::path& folder, const char* number) {
     for (int kind = 32; kind <= 36; ++kind)
       if (!fs::exists(folder / ("000" + std::to_string(kind) + "_" + number + ".bmp")))
@@ -60,14 +64,92 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {"export", source, "--number", "12ab"},
       {"export", source, "--out"},
       {"export", source, "--bogus"},
+      {"export", source, "--number", "+-5"},
+      {"export", source, "--number", "- 5"},
+      {"export", source, "--number", "0x10"},
+      {"export", source, "--place", "32:0,0,0x1"},
+      {"export", source, "--place", "32:0,0, 1"},
+      {"export", source, "--place", "32:0,0,1e1"},
+      {"export", source, "--place", "32:0,0,+1"},
+      {"export", source, "--place", "32:0,0,inf"},
+      {"export", source, "--out", ""},
+      {"export", ""},
+      {"export", "--", ""},
+      {"export", "--", source, source},
       {"batch"},
       {"batch", "m.txt", "--jobs", "0"},
+      {"batch", "m.txt", "--out", ""},
+      {"batch", ""},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     EXPECT_EQ(Run(args), cli::kExitUsage);
     EXPECT_NE(m_err.find("usage:"), std::string::npos);
   }
+}
+
+TEST_F(CliTest, StrictNumbersAndScalesAreAccepted) {
+  const std::string source = Source("a.bmp");
+  const fs::path out = m_dir / "o";
+  EXPECT_EQ(Run({"export", source, "--number", "+7", "--place", "36:-3,+2,.5", "--out", out}),
+            cli::kExitOk)
+      << m_err;
+  EXPECT_TRUE(AllFive(out, "00007"));
+  EXPECT_EQ(Run({"export", source, "--number", "-2147483648", "--out", out}), cli::kExitOk)
+      << m_err;
+  EXPECT_TRUE(AllFive(out, "-2147483648"));
+}
+
+// After "--" a name that starts with '-' is the source.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  Source("-odd.bmp");
+  const fs::path previous = fs::current_path();
+  fs::current_path(m_dir);
+  const int status = Run({"export", "--out", "made", "--", "-odd.bmp"});
+  fs::current_path(previous);
+  EXPECT_EQ(status, cli::kExitOk) << m_err;
+  EXPECT_TRUE(AllFive(m_dir / "made", "00001"));
+}
+
+TEST_F(CliTest, RefusalsGiveTheSystemsReasonOnce) {
+  fs::create_directory(m_dir / "folder.bmp");
+  std::ofstream(m_dir / "plain") << "x";
+  const std::string source = Source("a.bmp");
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"export", (m_dir / "missing.bmp").string()}, "missing.bmp", "No such file or directory"},
+      {{"export", (m_dir / "folder.bmp").string()}, "folder.bmp", "Is a directory"},
+      {{"export", source, "--out", (m_dir / "plain" / "sub").string()}, "plain", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args), cli::kExitFailed);
+    const std::string file = (m_dir / c.file).string();
+    EXPECT_EQ(m_err, "visage-cli export: " + file + ": " + c.reason + "\n");
+  }
+}
+
+// A stream that refuses every byte, as standard output does on a full disk.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(CliTest, AFailedWriteToStandardOutputExitsWithOne) {
+  RefusingBuffer refusing;
+  std::ostream out(&refusing);
+  std::ostringstream err;
+  EXPECT_EQ(cli::Run({"--help"}, out, err), cli::kExitFailed);
+  EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos);
+  const fs::path made = m_dir / "made";
+  err.str("");
+  EXPECT_EQ(cli::Run({"export", Source("a.bmp"), "--out", made.string()}, out, err),
+            cli::kExitFailed);
+  EXPECT_TRUE(AllFive(made, "00001"));
 }
 
 TEST_F(CliTest, HelpOnEachCommand) {
@@ -119,6 +201,47 @@ TEST_F(CliTest, BatchGoesOnPastABadLineAndNamesIt) {
   EXPECT_NE(m_err.find("line 6: "), std::string::npos) << m_err;
   EXPECT_NE(m_err.find("line 2: ok"), std::string::npos) << m_err;
   EXPECT_NE(m_out.find("2 of 4 portraits written, 2 failed"), std::string::npos) << m_out;
+  EXPECT_NE(
+      m_err.find("line 4: " + (m_dir / "missing.bmp").string() + ": No such file or directory\n"),
+      std::string::npos)
+      << m_err;
+}
+
+// The five files of a number come from one line: a later line with the same
+// number is refused, naming both lines, and the earlier line's files stay.
+TEST_F(CliTest, BatchRefusesARepeatedNumber) {
+  Source("one.bmp");
+  const std::string first = "one.bmp\t5\t0,0,1\t0,0,1\t0,0,1\t0,0,1\t0,0,1\n";
+  const std::string second = "one.bmp\t5\t9,9,2\t9,9,2\t9,9,2\t9,9,2\t9,9,2\n";
+  std::ofstream(m_dir / "list.tsv") << "\xEF\xBB\xBF" << first << "# note\n" << second;
+  const fs::path out = m_dir / "batch";
+  EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", out.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("line 1: ok"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("line 3: number 5 is already made by line 1"), std::string::npos) << m_err;
+
+  std::ofstream(m_dir / "only.tsv") << first;
+  const fs::path alone = m_dir / "alone";
+  ASSERT_EQ(Run({"batch", (m_dir / "only.tsv").string(), "--out", alone.string()}), cli::kExitOk);
+  for (int kind = 32; kind <= 36; ++kind) {
+    const std::string name = "000" + std::to_string(kind) + "_00005.bmp";
+    EXPECT_EQ(ReadAll(out / name), ReadAll(alone / name)) << name;
+  }
+}
+
+TEST_F(CliTest, BatchCapsJobsAndRefusesAManifestThatIsNoFile) {
+  Source("one.bmp");
+  std::ofstream(m_dir / "list.tsv") << "one.bmp\t1\t0,0,1\t0,0,1\t0,0,1\t0,0,1\t0,0,1\n";
+  EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", (m_dir / "o").string(), "--jobs",
+                 "100000"}),
+            cli::kExitOk)
+      << m_err;
+  EXPECT_NE(m_out.find("1 of 1 portraits written"), std::string::npos);
+  EXPECT_EQ(Run({"batch", "--help"}), cli::kExitOk);
+  EXPECT_NE(m_out.find("capped"), std::string::npos);
+
+  fs::create_directory(m_dir / "folder");
+  EXPECT_EQ(Run({"batch", (m_dir / "folder").string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("folder: Is a directory"), std::string::npos) << m_err;
 }
 
 }  // namespace

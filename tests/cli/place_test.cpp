@@ -82,6 +82,7 @@ TEST(PlacementText, ScaleReadsBackToTheSameFloat) {
   }
   EXPECT_EQ(cli::FormatPlacement({0, -64, 3.0f}), "0,-64,3");
   EXPECT_EQ(cli::FormatPlacement({1, 2, 1.03f}), "1,2,1.03");
+  EXPECT_EQ(cli::FormatPlacement({1, 2, 1e-7f}), "1,2,0.0000001");
   Placement unchanged;
   for (const char* bad : {"1,2,1,03", "1,2,", "1,2,nan", "1,2,inf", "1,2,1.0x", "1,2, 1"})
     EXPECT_FALSE(cli::ParsePlacement(bad, unchanged)) << bad;

@@ -86,14 +86,24 @@ TEST_F(CropViewTest, CursorFollowsTheFrameEvenWithoutAPicture) {
   EXPECT_EQ(g_anchorX, 0) << "no drag without a picture";
 }
 
-TEST_F(CropViewTest, WheelMakesOneStepPerMessage) {
+TEST_F(CropViewTest, WheelStepsOncePerNotch) {
   Select(QuadrantSource());
   const Point inside = port.ToScreen(Inside(100, 100));
-  OnMouseWheel(port, 0, 240, inside);
+  OnMouseWheel(port, 0, 120, inside);
   EXPECT_EQ(g_scale, 1.03f);
+  OnMouseWheel(port, 0, 240, inside);  // two notches at once
+  EXPECT_EQ(g_scale, ZoomIn(ZoomIn(1.03f, 3), 3));
   g_scale = 1.0f;
-  OnMouseWheel(port, 0, -120, inside);
-  EXPECT_EQ(g_scale, 0.97f);
+  for (int i = 0; i < 9; ++i) OnMouseWheel(port, 0, 12, inside);  // a fine wheel's parts
+  EXPECT_EQ(g_scale, 1.0f);
+  OnMouseWheel(port, 0, 12, inside);
+  EXPECT_EQ(g_scale, 1.03f) << "ten parts of 12 are one notch";
+  OnMouseWheel(port, 0, 100, inside);
+  OnMouseWheel(port, 0, -20, inside);  // turning back drops the 100 kept
+  EXPECT_EQ(g_scale, 1.03f);
+  OnMouseWheel(port, 0, -100, inside);
+  EXPECT_EQ(g_scale, ZoomOut(1.03f, 3));
+  g_scale = 0.97f;
   const int shown = port.framesShown;
   OnMouseWheel(port, 0, 0, inside);
   EXPECT_EQ(g_scale, 0.97f);
@@ -102,6 +112,21 @@ TEST_F(CropViewTest, WheelMakesOneStepPerMessage) {
   OnMouseWheel(port, 0, 120, Inside(100, 100));  // client point taken as a screen point: outside
   EXPECT_EQ(g_scale, 0.97f);
   EXPECT_EQ(port.framesShown, shown + 1);
+}
+
+// Each sensitivity is its own step size: 1.0 -> 1.0 + sensitivity / 100.
+TEST_F(CropViewTest, SensitivityButtonsChangeTheWheelStep) {
+  Select(QuadrantSource());
+  const Point inside = port.ToScreen(Inside(100, 100));
+  const float wanted[] = {1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.06f, 1.07f};
+  for (int i = 0; i < 6; ++i) OnSensitivityDown(port);
+  for (int sensitivity = 1; sensitivity <= 7; ++sensitivity) {
+    SCOPED_TRACE(sensitivity);
+    g_scale = 1.0f;
+    OnMouseWheel(port, 0, 120, inside);
+    EXPECT_FLOAT_EQ(g_scale, wanted[sensitivity - 1]);
+    OnSensitivityUp(port);
+  }
 }
 
 TEST_F(CropViewTest, ThirtyStepsDownStopJustAboveOneTenth) {

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -211,6 +214,25 @@ TEST_F(ExportTest, UsesTheKindsAndMasksItIsGiven) {
   EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / PortraitFileName(32, 2)));
 }
 
+// Only our own pattern, and only of a process that no longer runs, is removed.
+TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string deadName = ".visage-" + std::to_string(dead) + "-7.tmp";
+  const std::string liveName = ".visage-" + std::to_string(::getppid()) + "-7.tmp";
+  const std::vector<std::string> kept = {liveName, ".visage-" + std::to_string(dead) + "-7.tmp.bak",
+                                         ".visage-" + std::to_string(dead) + "-x.tmp", "notes.tmp"};
+  for (const std::string& name : kept) WriteFile(m_dir / "out" / name, {1});
+  WriteFile(m_dir / "out" / deadName, {1});
+  ASSERT_FALSE(Export({}));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / deadName));
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "out" / name)) << name;
+  }
+}
+
 TEST(PortraitFileNameTest, FiveDigitsAtLeastAndASign) {
   EXPECT_EQ(PortraitFileName(32, 1), "00032_00001.bmp");
   EXPECT_EQ(PortraitFileName(36, 7), "00036_00007.bmp");
@@ -292,6 +314,27 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
     ++files;
   EXPECT_EQ(files, 5u) << "no temporary file left behind";
+}
+
+// Declining to abandon after a failed save leaves the portrait and every
+// button as they were, so the same placements still save.
+TEST_F(SaveTest, FailedSaveThenContinueAndCancelStillSaves) {
+  std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  ASSERT_EQ(Buttons(), "0011");
+  const int fileDialogs = port.fileDialogs;
+  port.okCancelAnswers.push_back(false);
+  OnContinue(port);
+  EXPECT_EQ(port.questions.size(), 1u);
+  EXPECT_EQ(port.fileDialogs, fileDialogs);
+  EXPECT_EQ(Buttons(), "0011");
+  EXPECT_EQ(g_editing, 1);
+
+  std::filesystem::remove(m_dir / "BMPOUT" / "00035_00001.bmp");
+  OnSave(port);
+  EXPECT_EQ(g_editing, 0);
+  EXPECT_TRUE(Written("00035_00001.bmp"));
+  EXPECT_TRUE(Written("00036_00001.bmp"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "imaging/bmp_header.h"
@@ -208,6 +212,55 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
   }
   EXPECT_EQ(m_dir.Entries(), (std::vector<std::string>{"folder.bmp", "plain"}));
   EXPECT_TRUE(std::filesystem::is_empty(m_dir / "folder.bmp"));
+}
+
+// Root ignores permission bits, so the refusal must come from the writer.
+TEST_F(PortraitWriterTest, RefusesAnExistingFileWithoutWriteBits) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(4, 255, color, alpha);
+  const Bytes old(100, 0x77);
+  testing::WriteFile(m_dir / "locked.bmp", old);
+  std::filesystem::permissions(m_dir / "locked.bmp", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read);
+  Failure error;
+  EXPECT_FALSE(Write(4, color, alpha, m_dir / "locked.bmp", &error));
+  EXPECT_EQ(error.file, (m_dir / "locked.bmp").string());
+  EXPECT_EQ(error.reason, "Permission denied");
+  EXPECT_EQ(testing::ReadFile(m_dir / "locked.bmp"), old);
+  EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"locked.bmp"});
+  std::filesystem::permissions(m_dir / "locked.bmp", std::filesystem::perms::group_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_TRUE(Write(4, color, alpha, m_dir / "locked.bmp"));  // any write bit will do
+}
+
+// A writer stopped by SIGTERM or SIGINT in the middle of a file leaves no
+// temporary file behind.
+TEST_F(PortraitWriterTest, TerminationRemovesTheTemporaryFile) {
+  UseBuiltInMasks();
+  Bytes color, alpha;
+  MakeCanvases(4, 255, color, alpha);
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    static int s_signal;
+    s_signal = signal;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      OnTemporaryWrittenForTesting([] {
+        if (std::filesystem::is_empty(".")) ::_exit(3);  // the temporary must be there now
+        ::raise(s_signal);
+      });
+      ::chdir(m_dir.path().c_str());
+      Write(4, color, alpha, "out.bmp");
+      ::_exit(4);  // not reached when the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(m_dir.Entries().empty());
+  }
 }
 
 TEST_F(PortraitWriterTest, RefusesSizesItCannotWrite) {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the source check and the decoder, and the same
-// bytes as a file through the loader, which must agree with the decoder.
+// bytes as a file through the loader, which must agree with the decoder; then
+// through the PNG and JPEG part (photo_reader_fuzz.cpp).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "imaging/bmp_header.h"
 #include "imaging/little_endian.h"
 #include "imaging/source_bmp.h"
+
+void FuzzPhotoReader(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -89,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loaded.result = visage::LoadSourceBmp(AsFile(data, size), loaded.color, loaded.colorSize,
                                         loaded.alpha, loaded.alphaSize);
   REQUIRE(SameImages(decoded, loaded));
+  FuzzPhotoReader(data, size);
   return 0;
 }

@@ -1,0 +1,73 @@
+#include "editing/source_picture.h"
+
+#include <utility>
+
+#include "editing/messages.h"
+#include "imaging/file_io.h"
+#include "imaging/source_bmp.h"
+
+namespace visage {
+namespace {
+
+std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture& picture) {
+  const BmpCheckResult check = CheckBmpFile(path);
+  if (check == BmpCheckResult::kRefusedSilently) {
+    std::string reason = path.empty() ? "no file name given" : ReadRefusalReason(path);
+    if (reason.empty()) reason = "cannot be read";
+    return Failure{path.string(), std::move(reason)};
+  }
+  if (const auto message = CheckMessage(check)) {
+    return Failure{path.string(), std::string(OneLine(message->text))};
+  }
+  const BmpLoadResult load = LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize,
+                                           picture.alphaBmp, picture.alphaBmpSize);
+  if (const auto message = LoadMessage(load)) {
+    return Failure{path.string(), std::string(OneLine(message->text))};
+  }
+  return std::nullopt;
+}
+
+// What each refusal is called, before the file's name or the reason.
+std::string RefusalKind(PhotoLoadResult result) {
+  switch (result) {
+    case PhotoLoadResult::kReadFailed:
+      return "文件读取失败";
+    case PhotoLoadResult::kNotPicture:
+      return "不是图片文件";
+    case PhotoLoadResult::kDamaged:
+      return "图片文件已损坏";
+    case PhotoLoadResult::kUnsupported:
+      return "不支持的图片";
+    case PhotoLoadResult::kTooLarge:
+      return "图片太大";
+    case PhotoLoadResult::kLoaded:
+      break;
+  }
+  return {};
+}
+
+std::string Reason(const PhotoOutcome& outcome) {
+  if (outcome.result == PhotoLoadResult::kNotPicture) return "（只支持BMP、PNG和JPEG图片）";
+  return "（" + outcome.reason + "）";
+}
+
+}  // namespace
+
+std::string PhotoRefusalText(const PhotoOutcome& outcome) {
+  return RefusalKind(outcome.result) + Reason(outcome);
+}
+
+std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem::path& path) {
+  return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
+}
+
+std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path,
+                                         SourcePicture& picture) {
+  if (!IsPhotoSource(path)) return LoadBmp(path, picture);
+  const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
+                                               picture.alphaBmp, picture.alphaBmpSize);
+  if (outcome.result == PhotoLoadResult::kLoaded) return std::nullopt;
+  return Failure{path.string(), PhotoRefusalText(outcome)};
+}
+
+}  // namespace visage

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "imaging/byte_buffer.h"
+#include "imaging/failure.h"
+#include "photos/source_photo.h"
+
+namespace visage {
+
+// The two in-memory 32-bit images of a decoded source, whatever its format.
+struct SourcePicture {
+  ByteBuffer colorBmp;
+  std::int32_t colorBmpSize = 0;
+  ByteBuffer alphaBmp;
+  std::int32_t alphaBmpSize = 0;
+};
+
+// Why a PNG or JPEG was refused, without the file's name: the kind of refusal
+// and, in brackets, the decoder's reason.
+std::string PhotoRefusalText(const PhotoOutcome& outcome);
+
+// The message a refused PNG or JPEG shows in the window, naming the file.
+std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem::path& path);
+
+// Loads any source the tool takes: PNG and JPEG (told by their content, or by
+// their name when the content is no BMP either) through the photo decoder,
+// everything else through the BMP check and decoder with their messages on
+// one line. Nothing on success, else the file and the reason.
+std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture);
+
+}  // namespace visage

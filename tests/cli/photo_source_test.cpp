@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../editing/test_bmp.h"
+#include "cli/cli.h"
+#include "tests/photos/photo_encoders.h"
+
+namespace visage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture with every kind of alpha: opaque, half, clear and graded.
+Bgra Translucent(int x, int y) {
+  const auto alpha = static_cast<std::uint8_t>(x < 10 ? 255 : y < 10 ? 0 : 8 * x + y);
+  return Bgra{static_cast<std::uint8_t>(6 * x), static_cast<std::uint8_t>(9 * y), 200, alpha};
+}
+
+class PhotoSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("visage-cli-photo-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  int Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::Run(args, out, err);
+    m_err = err.str();
+    return status;
+  }
+  std::string Export(const std::string& source, const char* out) {
+    EXPECT_EQ(Run({"export", source, "--number", "7", "--place", "32:-3,5,2.5", "--place",
+                   "35:4,-2,0.75", "--out", (m_dir / out).string()}),
+              cli::kExitOk)
+        << m_err;
+    return (m_dir / out).string();
+  }
+  static Bytes Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path m_dir;
+  std::string m_err;
+};
+
+TEST_F(PhotoSourceTest, TransparentPngExportsLikeTheSame32BitBmp) {
+  constexpr int kWidth = 30, kHeight = 24;
+  Bytes rows;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Bgra c = Translucent(x, y);
+      rows.insert(rows.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  const std::string png =
+      WriteFile(m_dir / "a.png", EncodePng({.width = kWidth, .height = kHeight}, rows));
+  const std::string bmp = WriteFile(m_dir / "a.bmp", MakeBmp(kWidth, kHeight, 32, Translucent));
+  const fs::path fromPng = Export(png, "png"), fromBmp = Export(bmp, "bmp");
+  for (int kind = 32; kind <= 36; ++kind) {
+    const std::string name = "000" + std::to_string(kind) + "_00007.bmp";
+    SCOPED_TRACE(name);
+    const Bytes a = Read(fromPng / name), b = Read(fromBmp / name);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+  }
+}
+
+TEST_F(PhotoSourceTest, JpegExportsAndBatchTakesBoth) {
+  const Bytes gray(40 * 30 * 3, 90);
+  WriteFile(m_dir / "b.jpg", EncodeJpeg({.width = 40, .height = 30}, gray));
+  WriteFile(m_dir / "c.png", EncodePng({.width = 2, .height = 2, .colorType = 0}, {1, 2, 3, 4}));
+  const std::string five = "\t0,0,1\t0,0,1\t0,0,1\t0,0,1\t0,0,1\n";
+  std::ofstream(m_dir / "list.tsv") << "b.jpg\t1" << five << "c.png\t2" << five;
+  const fs::path out = m_dir / "batch";
+  EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", out.string()}), cli::kExitOk)
+      << m_err;
+  EXPECT_TRUE(fs::exists(out / "00036_00001.bmp"));
+  EXPECT_TRUE(fs::exists(out / "00036_00002.bmp"));
+}
+
+TEST_F(PhotoSourceTest, RefusedPhotoNamesTheFileAndTheReason) {
+  const std::string path = WriteFile(m_dir / "huge.png", [] {
+    Bytes file = EncodePng({.width = 1, .height = 1, .colorType = 0}, {0});
+    file[16] = 0x7F, file[17] = file[18] = file[19] = 0xFF;  // too wide; the CRC no longer matches
+    return file;
+  }());
+  EXPECT_EQ(Run({"export", path, "--out", (m_dir / "o").string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find(path + ": 图片太大（2147483647×1"), std::string::npos) << m_err;
+  EXPECT_FALSE(fs::exists(m_dir / "o" / "00032_00001.bmp"));
+}
+
+}  // namespace
+}  // namespace visage::testing

@@ -1,0 +1,86 @@
+#include <cstdint>
+#include <vector>
+
+#include "editing_fixture.h"
+#include "tests/photos/photo_encoders.h"
+
+namespace visage::testing {
+namespace {
+
+using PhotoSelectionTest = EditingTest;
+
+// 60 x 40 RGB: red left and blue right over a green bottom half.
+Bytes QuadrantPng() {
+  Bytes rows;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      if (y >= 20)
+        rows.insert(rows.end(), {0, 255, 0});
+      else if (x < 30)
+        rows.insert(rows.end(), {255, 0, 0});
+      else
+        rows.insert(rows.end(), {0, 0, 255});
+    }
+  }
+  return EncodePng({.width = 60, .height = 40, .colorType = 2}, rows);
+}
+
+TEST_F(PhotoSelectionTest, PngIsShownLikeABmp) {
+  const std::string path = WriteFile(m_dir / "quadrants.png", QuadrantPng());
+  Select(path);
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_EQ(Buttons(), "0100");
+  EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
+  EXPECT_EQ(g_colorBmpSize, 54 + 4 * 60 * 40);
+  EXPECT_EQ(FramePixel(5, 5), kRed);
+  EXPECT_EQ(FramePixel(55, 5), kBlue);
+  EXPECT_EQ(FramePixel(5, 39), kGreen);
+  EXPECT_EQ(FramePixel(5, 40), kWhite);
+}
+
+// Content decides: a PNG named .bmp is a PNG, and a rotated JPEG is shown upright.
+TEST_F(PhotoSelectionTest, RoutedByContentAndOriented) {
+  Select(WriteFile(m_dir / "misnamed.bmp", QuadrantPng()));
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_EQ(g_sourceImage->width(), 60);
+
+  g_editing = 0;
+  Bytes samples(64 * 32 * 3, 128);
+  Select(WriteFile(m_dir / "rotated.jpg",
+                   EncodeJpeg({.width = 64, .height = 32, .orientation = 6}, samples)));
+  EXPECT_TRUE(port.messages.empty());
+  EXPECT_EQ(g_sourceImage->width(), 32);
+  EXPECT_EQ(g_sourceImage->height(), 64);
+}
+
+TEST_F(PhotoSelectionTest, RefusalNamesTheFileInAnErrorBox) {
+  const Bytes png = QuadrantPng();
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string textStart;
+  };
+  const Case cases[] = {
+      {"cut.png", Bytes(png.begin(), png.begin() + png.size() / 2), "图片文件已损坏："},
+      {"text.jpg", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "不是图片文件："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port = FakeDialogPort();
+    InitializeEditing(port);
+    const std::string path = WriteFile(m_dir / c.name, c.file);
+    Select(path);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kSystemError);
+    EXPECT_EQ(port.messages[0].caption, "错误!");
+    EXPECT_EQ(port.messages[0].text.rfind(c.textStart + path, 0), 0u) << port.messages[0].text;
+    EXPECT_EQ(g_editing, 0);
+    EXPECT_FALSE(g_sourceImage);
+    EXPECT_TRUE(g_colorBmp.empty());
+    EXPECT_EQ(Buttons(), "1000");
+  }
+}
+
+}  // namespace
+}  // namespace visage::testing

@@ -1,0 +1,99 @@
+// The PNG and JPEG decoder's part of the source reader fuzz target: the bytes
+// are decoded from memory and, as a file, through the loader, which must
+// agree; the EXIF orientation reader gets them as an APP1 payload.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "imaging/bmp_header.h"
+#include "imaging/little_endian.h"
+#include "photos/exif_orientation.h"
+#include "photos/source_photo.h"
+
+namespace {
+
+#define REQUIRE(condition)                                                         \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
+      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                \
+    }                                                                              \
+  } while (0)
+
+struct Images {
+  visage::PhotoOutcome outcome;
+  visage::ByteBuffer color, alpha;
+  std::int32_t colorSize = -1, alphaSize = -1;
+};
+
+// Both images are whole BMPs of the size their header gives, and the alpha
+// image is the colour image's alpha.
+void CheckAccepted(const Images& images) {
+  REQUIRE(images.outcome.reason.empty());
+  REQUIRE(images.colorSize == images.alphaSize);
+  const auto size = static_cast<std::size_t>(images.colorSize);
+  REQUIRE(images.color.size() == size && images.alpha.size() == size);
+  const std::int64_t width = visage::ReadI32Le(images.color.data() + 18);
+  const std::int64_t height = -std::int64_t{visage::ReadI32Le(images.color.data() + 22)};
+  REQUIRE(width > 0 && height > 0);
+  REQUIRE(static_cast<std::int64_t>(size) == visage::kBmpHeaderSize + 4 * width * height);
+  for (const visage::ByteBuffer* image : {&images.color, &images.alpha}) {
+    REQUIRE(std::memcmp(image->data(), "BM", 2) == 0);
+    REQUIRE(visage::ReadU32Le(image->data() + 2) == size);
+    REQUIRE(std::memcmp(image->data() + 18, images.color.data() + 18, 8) == 0);
+  }
+  for (std::size_t i = visage::kBmpHeaderSize; i < size; i += 4) {
+    const std::uint8_t a = images.color.data()[i + 3];
+    const std::uint8_t* gray = images.alpha.data() + i;
+    REQUIRE(gray[0] == a && gray[1] == a && gray[2] == a && gray[3] == a);
+  }
+}
+
+bool SameImages(const Images& a, const Images& b) {
+  const auto same = [](const visage::ByteBuffer& x, const visage::ByteBuffer& y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+  };
+  return a.outcome.result == b.outcome.result && a.outcome.reason == b.outcome.reason &&
+         a.colorSize == b.colorSize && same(a.color, b.color) && same(a.alpha, b.alpha);
+}
+
+std::string AsFile(const std::uint8_t* data, std::size_t size) {
+  static const int fd = memfd_create("photo-reader-fuzz", MFD_CLOEXEC);
+  REQUIRE(fd >= 0);
+  REQUIRE(ftruncate(fd, 0) == 0);
+  REQUIRE(size == 0 || pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+void FuzzPhotoReader(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> file(data, size);
+  const int orientation = visage::ReadExifOrientation(file);
+  REQUIRE(orientation >= 1 && orientation <= 8);
+
+  Images decoded;
+  decoded.outcome = visage::DecodeSourcePhoto(file, decoded.color, decoded.colorSize, decoded.alpha,
+                                              decoded.alphaSize);
+  const bool photo = visage::SniffPhotoFormat(file) != visage::PhotoFormat::kUnknown;
+  if (decoded.outcome.result == visage::PhotoLoadResult::kLoaded) {
+    REQUIRE(photo);
+    CheckAccepted(decoded);
+  } else {
+    REQUIRE(!decoded.outcome.reason.empty());
+    REQUIRE(decoded.color.empty() && decoded.alpha.empty());
+    REQUIRE(decoded.colorSize == -1 && decoded.alphaSize == -1);
+  }
+  if (!photo) return;  // the loader's other refusals are the BMP part's
+
+  Images loaded;
+  loaded.outcome = visage::LoadSourcePhoto(AsFile(data, size), loaded.color, loaded.colorSize,
+                                           loaded.alpha, loaded.alphaSize);
+  REQUIRE(SameImages(decoded, loaded));
+}
