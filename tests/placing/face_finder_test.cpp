@@ -47,6 +47,16 @@ TEST_F(FaceFinderTest, FindsTheAstronautsFace) {
   EXPECT_NEAR(face->centerX, 83, 5);
 }
 
+TEST_F(FaceFinderTest, SmallFaceFoundOnTheEnlargedCopy) {
+  // Half size: the face is below the detector's smallest window.
+  const Picture half = testing::Scaled(*s_astronaut, 0.5);
+  const std::optional<FaceLines> face = s_finder->Find(half.View());
+  ASSERT_TRUE(face);
+  EXPECT_NEAR(face->browY, 32, 4);
+  EXPECT_NEAR(face->chinY, 61, 4);
+  EXPECT_NEAR(face->centerX, 41.5, 3);
+}
+
 TEST_F(FaceFinderTest, WithoutTheModelTheFaceBoxGivesRougherLines) {
   const FaceFinder boxOnly(testing::FixturePath("no-such-model.dat"));
   EXPECT_FALSE(boxOnly.HasLandmarks());
