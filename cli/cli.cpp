@@ -8,7 +8,7 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: visage-cli COMMAND [ARGS]\n"
+    "usage: visage-cli COMMAND [ARGS] | --version | --help\n"
     "\n"
     "Makes the five portrait files (kinds 32 to 36) of a portrait number without the window.\n"
     "  export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
@@ -25,6 +25,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (args[0] == "export") return RunExport(rest, out, err);
   if (args[0] == "batch") return RunBatch(rest, out, err);
   if (args[0] == "place") return RunPlace(rest, out, err);
+  if (args[0] == "--version") {
+    out << "visage-cli " << VISAGE_VERSION << "\n";
+    return kExitOk;
+  }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     out << kUsage;
     return kExitOk;

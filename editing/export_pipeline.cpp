@@ -1,5 +1,6 @@
 #include "editing/export_pipeline.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <future>
@@ -81,10 +82,15 @@ bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
                                     kind, InterpolationMode::kHighQuality);
 }
 
+std::atomic<bool> g_refuseThreads{false};
+
 // Runs `work` on a second thread when one can be started, else on this one.
 template <typename Work>
 std::future<bool> StartBeside(Work work) {
   try {
+    if (g_refuseThreads.load()) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
     return std::async(std::launch::async, work);
   } catch (const std::system_error&) {
     std::promise<bool> done;
@@ -142,24 +148,26 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   if (std::string problem = MaskProblem(kind, masks, kindIndex); !problem.empty()) {
     return Failure{{}, std::move(problem)};
   }
-  thread_local RenderScratch scratch;
-  RenderScratch& s = scratch;  // this thread's, also where the alpha path runs elsewhere
+  thread_local RenderScratch threadScratch;
+  RenderScratch& scratch = threadScratch;  // this thread's, also where the alpha path runs
+
   const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
                         DrawnSize(source.color.height(), placement.scale)};
   // The two paths share nothing but the read-only source, kind and rectangle.
   std::future<bool> alphaPath = StartBeside([&] {
-    return kind.alphaRule == AlphaRule::kMaskAlone || RenderAlphaCanvas(s, source, kind, rect);
+    return kind.alphaRule == AlphaRule::kMaskAlone ||
+           RenderAlphaCanvas(scratch, source, kind, rect);
   });
   const bool colorDone =
-      RenderFrame(s.colorFrame, source.color, kind, rect, kind.colorMode) &&
-      ReduceOntoCanvas(s.colorReduction, canvas, s.colorFrame, kind, kind.colorMode);
+      RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode) &&
+      ReduceOntoCanvas(scratch.colorReduction, canvas, scratch.colorFrame, kind, kind.colorMode);
   const bool alphaDone = alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
   }
   const std::size_t pixels =
       static_cast<std::size_t>(canvas.width()) * static_cast<std::size_t>(canvas.height());
-  ComposePortraitAlpha(canvas.pixels(), s.alphaCanvas.pixels(), masks[kindIndex], pixels,
+  ComposePortraitAlpha(canvas.pixels(), scratch.alphaCanvas.pixels(), masks[kindIndex], pixels,
                        kind.alphaRule);
   return std::nullopt;
 }
@@ -186,6 +194,8 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
   }
   return std::nullopt;
 }
+
+void RefuseThreadsForTesting(bool refuse) { g_refuseThreads.store(refuse); }
 
 std::string ExportFailureText(const Failure& failure) {
   if (failure.file.empty()) return "保存失败：" + failure.reason + "。没有写入任何文件。";

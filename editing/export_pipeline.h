@@ -62,6 +62,10 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
                                       const KindMasks& masks, const Placements& placements,
                                       std::int32_t number, const std::filesystem::path& folder);
 
+// Test seam: while `refuse` holds, no second thread can be started for a
+// render, as under a process limit.
+void RefuseThreadsForTesting(bool refuse);
+
 // The error box text for a failed save.
 std::string ExportFailureText(const Failure& failure);
 

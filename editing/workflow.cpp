@@ -8,13 +8,13 @@
 namespace visage {
 
 void OnNextStep(DialogPort& port) {
-  const int k = g_step;
-  const PortraitKind& next = g_kinds[k + 1];
+  const int step = g_step;
+  const PortraitKind& next = g_kinds[step + 1];
   port.MoveCropView(kCropViewLeft, kCropViewTop, next.viewWidth, next.viewHeight);
-  g_kinds[k].savedX = g_offsetX;
-  g_kinds[k].savedY = g_offsetY;
-  g_kinds[k].savedScale = g_scale;
-  g_step = k + 1;
+  g_kinds[step].savedX = g_offsetX;
+  g_kinds[step].savedY = g_offsetY;
+  g_kinds[step].savedScale = g_scale;
+  g_step = step + 1;
   StartKindFromProposal();
   if (g_step == kKindCount - 1) {
     port.EnableControl(IDC_NEXT_STEP, false);

@@ -24,7 +24,6 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     m_height = 0;
     return *this;
   }
-  m_pixels.MarkWritten();
   std::memcpy(m_pixels.data(), other.pixels(), other.byteSize());
   m_width = other.m_width;
   m_height = other.m_height;
@@ -53,13 +52,9 @@ bool Bitmap::Reset(int width, int height) {
   }
   const std::size_t bytes =
       std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (!m_pixels.Reserve(bytes)) {
+  if (!m_pixels.ReserveZeroed(bytes)) {
     return false;
   }
-  if (!m_pixels.freshZeroed()) {
-    std::memset(m_pixels.data(), 0, bytes);
-  }
-  m_pixels.MarkWritten();
   m_width = width;
   m_height = height;
   return true;

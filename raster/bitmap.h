@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster/pixel_memory.h"
+#include "imaging/byte_buffer.h"
 
 namespace visage::raster {
 
@@ -38,7 +38,7 @@ class Bitmap {
  private:
   int m_width = 0;
   int m_height = 0;
-  PixelMemory m_pixels;
+  ByteBuffer m_pixels;
 };
 
 }  // namespace visage::raster

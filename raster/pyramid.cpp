@@ -1,7 +1,6 @@
 #include "raster/pyramid.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
 namespace visage::raster {
 namespace {
@@ -41,15 +40,35 @@ void HalveOddEdges(const SourcePlane& from, std::uint8_t* to, std::size_t toStri
   }
 }
 
+// Output pixels [0, evenW) of one row from the two source rows a and b: each
+// the rounded mean of a 2 x 2 block. Four source pixels (two blocks) a step:
+// the two rows' sums side by side, then each block's left and right halves.
+void HalveRow(const std::uint8_t* a, const std::uint8_t* b, int evenW, std::uint8_t* out) {
+  int x = 0;
+  for (; x + 2 <= evenW; x += 2) {
+    cv::v_uint16x8 aLeft, aRight, bLeft, bRight;
+    cv::v_expand(cv::v_load(a + 8 * x), aLeft, aRight);
+    cv::v_expand(cv::v_load(b + 8 * x), bLeft, bRight);
+    cv::v_uint16x8 even, odd;
+    cv::v_recombine(aLeft + bLeft, aRight + bRight, even, odd);  // pixels 0, 2 and 1, 3
+    const cv::v_uint16x8 sums = even + odd;
+    cv::v_store_low(out + 4 * x, cv::v_rshr_pack<2>(sums, sums));  // (sum + 2) >> 2
+  }
+  for (; x < evenW; ++x) {
+    for (int i = 0; i < 4; ++i) {
+      const int sum = a[8 * x + i] + a[8 * x + 4 + i] + b[8 * x + i] + b[8 * x + 4 + i];
+      out[4 * x + i] = static_cast<std::uint8_t>((sum + 2) >> 2);
+    }
+  }
+}
+
 void Halve(const SourcePlane& from, std::uint8_t* to, int width, int height) {
   const std::size_t toStride = static_cast<std::size_t>(width) * 4;
   const int evenW = from.width / 2;
   const int evenH = from.height / 2;
-  if (evenW > 0 && evenH > 0) {
-    const cv::Mat src(evenH * 2, evenW * 2, CV_8UC4, const_cast<std::uint8_t*>(from.pixels),
-                      from.stride);
-    cv::Mat dst(evenH, evenW, CV_8UC4, to, toStride);
-    cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_AREA);
+  for (int y = 0; y < evenH; ++y) {
+    const std::uint8_t* a = from.pixels + from.stride * static_cast<std::size_t>(2 * y);
+    HalveRow(a, a + from.stride, evenW, to + toStride * static_cast<std::size_t>(y));
   }
   HalveOddEdges(from, to, toStride, height);
 }
@@ -93,7 +112,6 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
     if (!plane.memory.Reserve(size, limit > used ? limit - used : 0)) {
       return false;
     }
-    plane.memory.MarkWritten();
     Halve(from, plane.memory.data(), plane.width, plane.height);
     m_levels.push_back(std::move(plane));
   }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "raster/pixel_memory.h"
+#include "imaging/byte_buffer.h"
 #include "raster/resampler.h"
 
 namespace visage::raster {
@@ -26,7 +26,7 @@ class Pyramid {
 
  private:
   struct Plane {
-    PixelMemory memory;
+    ByteBuffer memory;
     int width = 0;
     int height = 0;
   };

@@ -1,11 +1,12 @@
 #include "raster/resampler.h"
 
-#include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "raster/parallel_stripes.h"
 
 namespace visage::raster {
 namespace {
@@ -32,13 +33,16 @@ struct Quad {
   v_float32x4 p0, p1, p2, p3;
 };
 
+// Colour times alpha / 255, alpha kept; the factors come from the pixel's own
+// alpha lane, so no value leaves the vector registers.
 template <bool kStraight>
-[[gnu::always_inline]] inline v_float32x4 Premultiplied(v_float32x4 v, const std::uint8_t* pixel) {
+[[gnu::always_inline]] inline v_float32x4 Premultiplied(v_float32x4 v) {
   if (!kStraight) {
     return v;
   }
-  const float a = static_cast<float>(pixel[3]) * (1.0f / 255.0f);
-  return v * v_float32x4(a, a, a, 1.0f);
+  const v_float32x4 alphaLane = v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f);
+  const v_float32x4 a = cv::v_broadcast_element<3>(v) * cv::v_setall_f32(1.0f / 255.0f);
+  return v * cv::v_select(alphaLane, cv::v_setall_f32(1.0f), a);
 }
 
 // Four pixels from `p` as floats, premultiplied when `kStraight`; `n` < 4
@@ -60,8 +64,8 @@ template <bool kStraight>
   cv::v_expand(low, w0, w1);
   cv::v_expand(high, w2, w3);
   const auto f = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
-  return {Premultiplied<kStraight>(f(w0), p), Premultiplied<kStraight>(f(w1), p + 4),
-          Premultiplied<kStraight>(f(w2), p + 8), Premultiplied<kStraight>(f(w3), p + 12)};
+  return {Premultiplied<kStraight>(f(w0)), Premultiplied<kStraight>(f(w1)),
+          Premultiplied<kStraight>(f(w2)), Premultiplied<kStraight>(f(w3))};
 }
 
 [[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
@@ -186,6 +190,7 @@ void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t
 }
 
 constexpr int kParallelPixels = 16384;
+constexpr int kStripes = 8;  // a few per core, so a core held up elsewhere delays little
 
 }  // namespace
 
@@ -201,13 +206,13 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
     ResampleRows(job, y0, y1, out, outStride);
     return;
   }
-  cv::parallel_for_(
-      cv::Range(y0, y1),
-      [&](const cv::Range& range) {
-        ResampleRows(job, range.start, range.end,
-                     out + outStride * static_cast<std::size_t>(range.start - y0), outStride);
-      },
-      8);
+  const int stripes = std::min(kStripes, height);
+  RunStripes(stripes, [&](int stripe) {
+    const int begin = y0 + static_cast<int>(static_cast<long long>(height) * stripe / stripes);
+    const int end = y0 + static_cast<int>(static_cast<long long>(height) * (stripe + 1) / stripes);
+    ResampleRows(job, begin, end, out + outStride * static_cast<std::size_t>(begin - y0),
+                 outStride);
+  });
 }
 
 }  // namespace visage::raster

@@ -83,10 +83,10 @@ Plan MakePlan(const Image& image, const AxisPlacement& px, const AxisPlacement& 
   return plan;
 }
 
-// Computes parts of the visible rectangle, the weights made once per draw.
-class Computer {
+// Resamples parts of the visible rectangle, the weights made once per draw.
+class AreaResampler {
  public:
-  explicit Computer(const Plan& plan) : m_plan(plan) {}
+  explicit AreaResampler(const Plan& plan) : m_plan(plan) {}
   void operator()(const ScaledRect& area, std::uint8_t* out, std::size_t stride) {
     const ScaledRect& v = m_plan.visible;
     if (!m_columns) {
@@ -140,9 +140,9 @@ void DrawIdentity(const Image& image, Bitmap& target, const AxisPlacement& px,
 }
 
 // The window of the image's cache, or null when it would not fit the budget.
-const std::uint8_t* HoldWindow(const Image& image, const Plan& plan, const Bitmap& target,
-                               const AxisPlacement& px, const AxisPlacement& py, Computer& computer,
-                               std::size_t& stride) {
+const std::uint8_t* HeldWindowPixels(const Image& image, const Plan& plan, const Bitmap& target,
+                                     const AxisPlacement& px, const AxisPlacement& py,
+                                     AreaResampler& resampler, std::size_t& stride) {
   ImageCache* cache = ImageAccess::Cache(image);
   if (cache == nullptr) {
     return nullptr;
@@ -156,14 +156,14 @@ const std::uint8_t* HoldWindow(const Image& image, const Plan& plan, const Bitma
   }
   const std::size_t pyramidBytes = cache->pyramid.bytes();
   const std::size_t limit = cache->budget > pyramidBytes ? cache->budget - pyramidBytes : 0;
-  return cache->window.Hold(
+  return cache->window.EnsureHeld(
       plan.key, plan.visible, spanW, spanH, limit,
-      [&computer](const ScaledRect& a, std::uint8_t* o, std::size_t s) { computer(a, o, s); },
+      [&resampler](const ScaledRect& a, std::uint8_t* o, std::size_t s) { resampler(a, o, s); },
       stride);
 }
 
 // Without a window: bands of rows computed into scratch memory and blended.
-void DrawThroughScratch(const Plan& plan, Computer& computer, Bitmap& target,
+void DrawThroughScratch(const Plan& plan, AreaResampler& resampler, Bitmap& target,
                         const AxisPlacement& px, const AxisPlacement& py) {
   const ScaledRect& v = plan.visible;
   const std::size_t stride = static_cast<std::size_t>(v.width()) * 4;
@@ -171,7 +171,7 @@ void DrawThroughScratch(const Plan& plan, Computer& computer, Bitmap& target,
   scratch.resize(stride * kBandRows);
   for (std::int64_t y = v.y0; y < v.y1; y += kBandRows) {
     const ScaledRect band{v.x0, y, v.x1, std::min<std::int64_t>(y + kBandRows, v.y1)};
-    computer(band, scratch.data(), stride);
+    resampler(band, scratch.data(), stride);
     BlendRows(scratch.data(), stride, band, plan.plane.opaque, target, px, py);
   }
 }
@@ -190,13 +190,13 @@ void DrawScaled(const Image& image, Bitmap& target, const AxisPlacement& px,
     return;
   }
   const Plan plan = MakePlan(image, px, py, visX, visY, mode);
-  Computer computer(plan);
+  AreaResampler resampler(plan);
   std::size_t stride = 0;
-  if (const std::uint8_t* held = HoldWindow(image, plan, target, px, py, computer, stride)) {
+  if (const std::uint8_t* held = HeldWindowPixels(image, plan, target, px, py, resampler, stride)) {
     BlendRows(held, stride, plan.visible, plan.plane.opaque, target, px, py);
     return;
   }
-  DrawThroughScratch(plan, computer, target, px, py);
+  DrawThroughScratch(plan, resampler, target, px, py);
 }
 
 }  // namespace visage::raster

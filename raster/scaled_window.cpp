@@ -35,9 +35,9 @@ void ScaledWindow::MoveTo(const ScaledRect& kept, std::int64_t x0, std::int64_t 
   }
 }
 
-const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& visible, int spanW,
-                                       int spanH, std::size_t limit, const Compute& compute,
-                                       std::size_t& stride) {
+const std::uint8_t* ScaledWindow::EnsureHeld(const ScaledKey& key, const ScaledRect& visible,
+                                             int spanW, int spanH, std::size_t limit,
+                                             const Compute& compute, std::size_t& stride) {
   if (m_memory.capacity() > limit) {
     Release();  // the pyramid has grown into the room this window took
   }
@@ -51,7 +51,6 @@ const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& v
       Release();
       return nullptr;
     }
-    m_memory.MarkWritten();
   }
   ScaledRect kept = Intersect(m_valid, visible);
   if (kept.empty()) {
@@ -78,7 +77,7 @@ const std::uint8_t* ScaledWindow::Hold(const ScaledKey& key, const ScaledRect& v
 }
 
 void ScaledWindow::Release() {
-  m_memory.Release();
+  m_memory.reset();
   m_key = ScaledKey{};
   m_valid = ScaledRect{};
   m_spanW = 0;

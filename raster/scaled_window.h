@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "imaging/byte_buffer.h"
 #include "raster/draw_geometry.h"
-#include "raster/pixel_memory.h"
 
 namespace visage::raster {
 
@@ -34,8 +34,9 @@ class ScaledWindow {
   // does not hold yet. `spanW` x `spanH` is the most a visible part can
   // measure. Returns the pixel of visible's top-left corner, rows `stride`
   // apart, or null when the window would need more than `limit` bytes.
-  const std::uint8_t* Hold(const ScaledKey& key, const ScaledRect& visible, int spanW, int spanH,
-                           std::size_t limit, const Compute& compute, std::size_t& stride);
+  const std::uint8_t* EnsureHeld(const ScaledKey& key, const ScaledRect& visible, int spanW,
+                                 int spanH, std::size_t limit, const Compute& compute,
+                                 std::size_t& stride);
 
   std::size_t bytes() const { return m_memory.capacity(); }
   void Release();
@@ -45,7 +46,7 @@ class ScaledWindow {
   void MoveTo(const ScaledRect& kept, std::int64_t x0, std::int64_t y0);
 
   ScaledKey m_key;
-  PixelMemory m_memory;
+  ByteBuffer m_memory;
   int m_spanW = 0;
   int m_spanH = 0;
   ScaledRect m_valid;  // held pixels, which begin at the window's origin

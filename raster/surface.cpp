@@ -1,9 +1,9 @@
 #include "raster/surface.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
-
-#include <opencv2/core.hpp>
 
 #include "raster/bitmap.h"
 #include "raster/draw_geometry.h"
@@ -13,19 +13,13 @@
 namespace visage::raster {
 namespace {
 
-cv::Scalar ScalarOf(std::uint32_t argb) {
-  return cv::Scalar(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF, argb >> 24);
-}
-
-// Runs one OpenCV step; false when it ran out of memory or refused its input.
+// Runs one drawing step; false when it ran out of memory.
 template <typename Step>
 bool Guarded(Step step) {
   try {
     step();
     return true;
   } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const cv::Exception&) {
     return false;
   }
 }
@@ -39,20 +33,22 @@ bool Surface::FillRect(std::uint32_t argb, int x, int y, int width, int height) 
   const long long bottom =
       std::min<long long>(static_cast<long long>(y) + height, m_target.height());
   if (left >= right || top >= bottom) return true;
-  return Guarded([&] {
-    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
-    pixels(cv::Rect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                    static_cast<int>(bottom - top)))
-        .setTo(ScalarOf(argb));
-  });
+  // Blue, green, red, alpha in memory is the colour's own byte order here.
+  static_assert(std::endian::native == std::endian::little);
+  const auto rowAt = [&](long long row) {
+    return m_target.pixels() + m_target.stride() * static_cast<std::size_t>(row) +
+           static_cast<std::size_t>(left) * 4;
+  };
+  auto* first = reinterpret_cast<std::uint32_t*>(rowAt(top));
+  std::fill(first, first + (right - left), argb);
+  // Copying the first row runs at memory speed; a fill of 4-byte values does not.
+  const auto bytes = static_cast<std::size_t>(right - left) * 4;
+  for (long long row = top + 1; row < bottom; ++row) std::memcpy(rowAt(row), first, bytes);
+  return true;
 }
 
 bool Surface::Clear(std::uint32_t argb) {
-  if (m_target.empty()) return true;
-  return Guarded([&] {
-    cv::Mat pixels(m_target.height(), m_target.width(), CV_8UC4, m_target.pixels());
-    pixels.setTo(ScalarOf(argb));
-  });
+  return FillRect(argb, 0, 0, m_target.width(), m_target.height());
 }
 
 bool Surface::DrawImage(const Image& image, int x, int y, int width, int height) {

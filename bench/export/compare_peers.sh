@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Times one portrait (five files) made by visage-cli as a whole process against
-# the same five outputs made with ImageMagick (convert) and the libvips command
-# line, on the same sources and placements; then the batch rate on all cores.
+# the same five outputs made with ImageMagick (Lanczos resizes) and the libvips
+# command line, on the same sources and placements. The tools take turns run by
+# run, so a load that comes and goes meets all of them alike; visage-cli is
+# also timed in a loop of its own runs, and against its own start-up
+# (`--version`, or `--help` where there is none). Then the batch rate on one
+# core and on all cores.
 #
 #   bench/export/compare_peers.sh [BUILD_DIR] [RUNS]
+#
+# PEERS="magick" leaves libvips out (its command line starts forty processes a
+# portrait and takes long on big sources).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
+peers=${PEERS:-magick vips}
 "$root/tools/install-deps" imagemagick libvips-tools
 cmake --build "$build" --target visage-cli bench_make_source bench_dump_masks >/dev/null
 
 cli=$build/cli/visage-cli
+# ImageMagick's own binaries by their full paths: a wrapper may stand first on PATH.
+magick=/usr/bin/convert
+identify=/usr/bin/identify
+[ -x /usr/bin/magick ] && magick=/usr/bin/magick && identify="/usr/bin/magick identify"
 work=$(mktemp -d /tmp/visage-peers.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/export/bench_dump_masks" "$work"
@@ -57,12 +69,12 @@ run_magick() {  # SRC OUT
   for i in 0 1 2 3 4; do
     read -r vw vh <<<"${views[$i]}"; read -r ow oh <<<"${outs[$i]}"
     rw=$((vw / divs[i])); rh=$((vh / divs[i]))
-    args+=('(' -clone 0 -alpha off -resize "${P_SW[i]}x${P_SH[i]}!" -background black
+    args+=('(' -clone 0 -alpha off -filter Lanczos -resize "${P_SW[i]}x${P_SH[i]}!" -background black
            -gravity NorthWest -extent "${vw}x${vh}$(printf '%+d%+d' $((-P_X[i])) $((-P_Y[i])))"
            -resize "${rw}x${rh}!" -extent "${ow}x${oh}" "$work/mask_$((32 + i)).ppm" -alpha off
            -compose CopyOpacity -composite -write "$2/$((32 + i)).bmp" +delete ')')
   done
-  convert "$1" "${args[@]}" null:
+  "$magick" "$1" "${args[@]}" null:
 }
 
 run_vips() {  # SRC OUT
@@ -87,47 +99,88 @@ count_outputs() {  # OUT: how many of the five have the canvas sizes
   local ok=0 i ow oh
   for f in "$1"/*.bmp; do
     [ -e "$f" ] || continue
-    dims=$(identify -format '%w %h' "$f" 2>/dev/null || true)
+    dims=$($identify -format '%w %h' "$f" 2>/dev/null || true)
     for i in 0 1 2 3 4; do [ "$dims" = "${outs[$i]}" ] && ok=$((ok + 1)) && break; done
   done
   echo "$ok"
 }
 
-printf '%-14s %-4s %12s %12s %12s %10s %10s\n' source bits visage_ms magick_ms vips_ms magick/x vips/x
+startup=(--version)
+"$cli" --version >/dev/null 2>&1 || startup=(--help)
+run_startup() { "$cli" "${startup[@]}" >/dev/null; }
+
+time_runs() {  # TOOL SRC: one run's nanoseconds
+  local out=$work/out_$1 t0 t1
+  rm -rf "$out"; mkdir -p "$out"
+  t0=$(now); "run_$1" "$2" "$out"; t1=$(now)
+  echo $((t1 - t0))
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; ImageMagick: $magick"
+printf '%-10s %-4s %10s %10s %10s %10s %10s %9s %9s %9s\n' source bits visage_ms alone_ms \
+  start_ms magick_ms vips_ms magick/x vips/x x/start
 for size in "600 800" "2000 3000" "6000 4000"; do
   read -r W H <<<"$size"
   for bits in 24 32; do
     src=$work/src_${W}x${H}_$bits.bmp
     "$build/bench/export/bench_make_source" "$W" "$H" "$bits" "$src"
     plan_placements
-    declare -A med=()
-    for tool in visage magick vips; do
-      out=$work/out_$tool; times=()
-      for ((r = 0; r < runs; r++)); do
-        rm -rf "$out"; mkdir -p "$out"
-        t0=$(now); "run_$tool" "$src" "$out"; t1=$(now)
-        times+=($((t1 - t0)))
+    declare -A times=()
+    for ((r = 0; r < runs; r++)); do
+      for tool in visage $peers startup; do
+        times[$tool]+="$(time_runs "$tool" "$src") "
       done
-      n=$(count_outputs "$out")
-      [ "$n" -eq 5 ] || { echo "$tool made $n of 5 portrait files for $src" >&2; exit 1; }
-      med[$tool]=$(printf '%s\n' "${times[@]}" | median)
     done
-    printf '%-14s %-4s %12s %12s %12s %10.1f %10.1f\n' "${W}x${H}" "$bits" "${med[visage]}" \
-      "${med[magick]}" "${med[vips]}" "$(awk -v a="${med[magick]}" -v b="${med[visage]}" 'BEGIN{print a/b}')" \
-      "$(awk -v a="${med[vips]}" -v b="${med[visage]}" 'BEGIN{print a/b}')"
-    unset med
+    for ((r = 0; r < runs; r++)); do times[alone]+="$(time_runs visage "$src") "; done
+    for tool in visage $peers; do
+      n=$(count_outputs "$work/out_$tool")
+      [ "$n" -eq 5 ] || { echo "$tool made $n of 5 portrait files for $src" >&2; exit 1; }
+    done
+    declare -A med=()
+    for tool in visage alone startup magick vips; do
+      med[$tool]=-
+      [ -n "${times[$tool]:-}" ] && med[$tool]=$(printf '%s\n' ${times[$tool]} | median)
+    done
+    ratio() { [ "$1" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a/b}'; }
+    printf '%-10s %-4s %10s %10s %10s %10s %10s %9s %9s %9s\n' "${W}x${H}" "$bits" "${med[visage]}" \
+      "${med[alone]}" "${med[startup]}" "${med[magick]}" "${med[vips]}" \
+      "$(ratio "${med[magick]}" "${med[visage]}")" "$(ratio "${med[vips]}" "${med[visage]}")" \
+      "$(ratio "${med[visage]}" "${med[startup]}")"
+    unset med times
   done
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Batch: portraits per second on all cores, 2000 x 3000 sources.
-W=2000; H=3000; portraits=24
-"$build/bench/export/bench_make_source" $W $H 24 "$work/batch.bmp"
-manifest=$work/batch.tsv; : >"$manifest"
-for ((n = 1; n <= portraits; n++)); do
-  line="batch.bmp	$n"
-  for i in 0 1 2 3 4; do read -r x y s sw sh <<<"$(placement $W $H $i)"; line+="	$x,$y,$s"; done
-  echo "$line" >>"$manifest"
-done
-t0=$(now); "$cli" batch "$manifest" --out "$work/batch_out" 2>/dev/null >/dev/null; t1=$(now)
-awk -v n=$portraits -v ns=$((t1 - t0)) -v c="$(nproc)" \
-  'BEGIN { printf "batch: %d portraits of 2000x3000 in %.2f s on %d cores = %.1f portraits/s\n", n, ns/1e9, c, n/(ns/1e9) }'
+# Batch: portraits per second on one core (one job, pinned to one CPU) and on
+# all cores (one job per core), each the median of three runs.
+batch_rate() {  # W H PORTRAITS
+  local W=$1 H=$2 portraits=$3 n i x y s sw sh line
+  "$build/bench/export/bench_make_source" "$W" "$H" 24 "$work/batch.bmp"
+  local manifest=$work/batch.tsv; : >"$manifest"
+  for ((n = 1; n <= portraits; n++)); do
+    line="batch.bmp	$n"
+    for i in 0 1 2 3 4; do read -r x y s sw sh <<<"$(placement "$W" "$H" $i)"; line+="	$x,$y,$s"; done
+    echo "$line" >>"$manifest"
+  done
+  local cores one all t0 t1 r
+  cores=$(nproc)
+  for mode in one all; do
+    local rates=()
+    for r in 1 2 3; do
+      rm -rf "$work/batch_out"
+      t0=$(now)
+      if [ $mode = one ]; then
+        taskset -c 0 "$cli" batch "$manifest" --out "$work/batch_out" --jobs 1 >/dev/null 2>&1
+      else
+        "$cli" batch "$manifest" --out "$work/batch_out" --jobs "$cores" >/dev/null 2>&1
+      fi
+      t1=$(now)
+      rates+=("$(awk -v n="$portraits" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", n / (ns / 1e9) }')")
+    done
+    printf -v "$mode" '%s' "$(printf '%s\n' "${rates[@]}" | sort -n | sed -n 2p)"
+  done
+  awk -v w="$W" -v h="$H" -v one="$one" -v all="$all" -v c="$cores" 'BEGIN {
+    printf "batch %dx%d: %.1f portraits/s on 1 core, %.1f on %d cores (%.2fx)\n", w, h, one, all, c, all / one }'
+}
+batch_rate 2000 3000 24
+batch_rate 600 800 48

@@ -7,17 +7,17 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/byte_buffer.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
-#include "raster/pixel_memory.h"
 #include "raster/surface.h"
 
 namespace {
 
+using visage::ByteBuffer;
 using visage::raster::Bitmap;
 using visage::raster::Image;
 using visage::raster::InterpolationMode;
-using visage::raster::PixelMemory;
 using visage::raster::SmoothingMode;
 using visage::raster::Surface;
 
@@ -33,16 +33,15 @@ void PutInt32(std::uint8_t* p, std::int32_t v) { std::memcpy(p, &v, 4); }
 
 // A photograph-like BMP as the decoder leaves it in memory: smooth shading
 // with fine grain, in a huge-page block as the decoder's buffers are.
-const PixelMemory& SourceBmp(int index) {
-  static PixelMemory sources[3];
-  PixelMemory& bmp = sources[index];
+const ByteBuffer& SourceBmp(int index) {
+  static ByteBuffer sources[3];
+  ByteBuffer& bmp = sources[index];
   if (bmp.data() != nullptr) {
     return bmp;
   }
   const Size s = kSizes[index];
   const std::size_t bytes = 54 + std::size_t{4} * s.width * s.height;
   bmp.Reserve(bytes);
-  bmp.MarkWritten();
   std::uint8_t* p = bmp.data();
   std::memset(p, 0, 54);
   p[0] = 'B';

@@ -81,8 +81,14 @@ class DialogTest : public QObject {
     QVERIFY(Button(IDC_SENSITIVITY_DOWN)->isEnabled());
     QVERIFY(Button(IDC_SENSITIVITY_UP)->isEnabled());
     QCOMPARE(Button(IDC_SELECT_SOURCE)->text(), QString("选择头像文件"));
+    QCOMPARE(Button(IDC_NEXT_STEP)->text(), QString("下一步"));
+    QCOMPARE(Button(IDC_SAVE)->text(), QString("保存"));
     QCOMPARE(Button(IDC_CONTINUE)->text(), QString("继续制作下一张"));
     QCOMPARE(Button(IDC_SENSITIVITY_DOWN)->text(), QString("滚轮灵敏-"));
+    QCOMPARE(Button(IDC_SENSITIVITY_UP)->text(), QString("滚轮灵敏+"));
+    QStringList labels;
+    for (const QLabel* label : m_dialog->findChildren<QLabel*>()) labels << label->text();
+    QCOMPARE(labels, QStringList{"头像资源编号"});
     QCOMPARE(Edit(IDC_SENSITIVITY)->text(), QString("3"));
     QVERIFY(Edit(IDC_SOURCE_PATH)->text().isEmpty());
     QVERIFY(Edit(IDC_RESOURCE_NUMBER)->text().isEmpty());

@@ -7,6 +7,9 @@
 
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
+#include "editing/export_pipeline.h"
+#include "imaging/source_bmp.h"
+#include "raster/image.h"
 
 namespace visage::testing {
 namespace {
@@ -88,6 +91,53 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   }
 }
 
+// Both paths send each kind its own placement: the files equal those the
+// export makes in-process from the same placements, kind by kind.
+TEST_F(CliTest, EachKindGetsItsOwnPlacementOnBothPaths) {
+  const std::string source = WriteFile(m_dir / "q.bmp", MakeBmp(90, 60, 32, [](int x, int y) {
+                                         const int q = (y >= 30) * 2 + (x >= 45);
+                                         return Bgra{static_cast<std::uint8_t>(60 * q), 20,
+                                                     static_cast<std::uint8_t>(250 - 50 * q),
+                                                     static_cast<std::uint8_t>(255 - 60 * q)};
+                                       }));
+  const Placements placements = {
+      Placement{40, 130, 1.5f}, {100, 20, 2.5f}, {150, 30, 1.25f}, {20, 90, 1.75f}, {30, 60, 2.0f}};
+  std::vector<std::string> args = {"export", source,  "--number",
+                                   "3",      "--out", (m_dir / "export").string()};
+  std::string line = source + "\t3";
+  for (int i = kKindCount - 1; i >= 0; --i) {  // options in any order
+    const Placement& p = placements[i];
+    const std::string text =
+        std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.scale);
+    args.insert(args.end(), {"--place", std::to_string(32 + i) + ":" + text});
+  }
+  for (const Placement& p : placements) {
+    line += "\t" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.scale);
+  }
+  ASSERT_EQ(Run(args), cli::kExitOk) << m_err;
+  std::ofstream(m_dir / "list.tsv") << line << "\n";
+  ASSERT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", (m_dir / "batch").string()}),
+            cli::kExitOk)
+      << m_err;
+
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = 0, alphaSize = 0;
+  ASSERT_EQ(LoadSourceBmp(source, color, colorSize, alpha, alphaSize), BmpLoadResult::kLoaded);
+  const auto colorImage = raster::Image::FromBmp32(color.data(), color.size());
+  const auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
+  fs::create_directory(m_dir / "direct");
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, StandardKinds(),
+                              FindMasks(BuiltInMaskResources(), nullptr), placements, 3,
+                              m_dir / "direct"));
+  for (int kind = 32; kind <= 36; ++kind) {
+    const std::string name = PortraitFileName(kind, 3);
+    const std::string direct = ReadAll(m_dir / "direct" / name);
+    ASSERT_FALSE(direct.empty());
+    EXPECT_TRUE(ReadAll(m_dir / "export" / name) == direct) << name;
+    EXPECT_TRUE(ReadAll(m_dir / "batch" / name) == direct) << name;
+  }
+}
+
 TEST_F(CliTest, StrictNumbersAndScalesAreAccepted) {
   const std::string source = Source("a.bmp");
   const fs::path out = m_dir / "o";
@@ -158,6 +208,12 @@ TEST_F(CliTest, HelpOnEachCommand) {
     EXPECT_EQ(Run(args), cli::kExitOk);
     EXPECT_NE(m_out.find("usage: visage-cli"), std::string::npos);
   }
+}
+
+TEST_F(CliTest, VersionPrintsNameAndProjectVersion) {
+  EXPECT_EQ(Run({"--version"}), cli::kExitOk);
+  EXPECT_EQ(m_out, std::string("visage-cli ") + VISAGE_VERSION + "\n");
+  EXPECT_EQ(m_err, "");
 }
 
 TEST_F(CliTest, ExportWritesFiveFiles) {

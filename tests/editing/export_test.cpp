@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "editing/crop_geometry.h"
 #include "editing/export_pipeline.h"
 #include "editing_fixture.h"
 #include "imaging/source_bmp.h"
@@ -214,6 +215,40 @@ TEST_F(ExportTest, UsesTheKindsAndMasksItIsGiven) {
   EXPECT_FALSE(std::filesystem::exists(m_dir / "out" / PortraitFileName(32, 2)));
 }
 
+// Without a second thread the alpha path runs on this one: the same files.
+TEST_F(ExportTest, WithoutASecondThreadTheSameFilesAreWritten) {
+  const Placements placements = {
+      Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
+  ASSERT_FALSE(Export(placements, 1));
+  RefuseThreadsForTesting(true);
+  const auto failure = Export(placements, 2);
+  RefuseThreadsForTesting(false);
+  ASSERT_FALSE(failure) << failure->reason;
+  for (int kind = 32; kind <= 36; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_TRUE(Output(kind, 1) == Output(kind, 2));
+  }
+}
+
+// A frame whose memory cannot be had stops the save at its kind, with the
+// reason, and nothing of that kind on disk.
+TEST_F(ExportTest, ABitmapThatCannotBeHadStopsTheSaveAtItsKind) {
+  KindsTable kinds = StandardKinds();
+  kinds[1].viewWidth = 1 << 29;  // a frame wider than any bitmap can be
+  const auto failure = ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks,
+                                      Placements{}, 1, m_dir / "out");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->file, (m_dir / "out" / "00033_00001.bmp").string());
+  EXPECT_EQ(failure->reason, "内存不足，无法生成 33 号头像");
+  EXPECT_EQ(Output(32).size(), 262198u);
+  for (int kind = 33; kind <= 36; ++kind) EXPECT_TRUE(Output(kind).empty()) << kind;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"00032_00001.bmp"});
+}
+
 // Only our own pattern, and only of a process that no longer runs, is removed.
 TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
   const pid_t dead = ::fork();
@@ -314,6 +349,46 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir / "BMPOUT"))
     ++files;
   EXPECT_EQ(files, 5u) << "no temporary file left behind";
+}
+
+// Each kind placed differently through the handlers: every file equals the
+// export of the placements the test worked out itself, kind by kind.
+TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  Select(WriteFile(m_dir / "q.bmp", MakeBmp(kSide, kSide / 2 + 7, 32, QuadrantPixel)));
+  Placements wanted{};
+  int x = 0, y = 0;
+  float scale = 1.0f;
+  for (int i = 0; i < kKindCount; ++i) {
+    const int dx = 13 * i - 20, dy = 31 - 9 * i;  // a different move on each axis
+    OnLButtonDown(port, MK_LBUTTON, Inside(100, 100));
+    OnMouseMove(port, MK_LBUTTON, Inside(100 + dx, 100 + dy));
+    OnLButtonUp(port, 0, Inside(100 + dx, 100 + dy));
+    x += dx;
+    y += dy;
+    for (int notch = 0; notch < i + 1; ++notch) {
+      OnMouseWheel(port, 0, 120, port.ToScreen(Inside(50, 50)));
+      scale = ZoomIn(scale, g_sensitivity);
+    }
+    wanted[i] = {x, y, scale};
+    if (i < kKindCount - 1) OnNextStep(port);
+  }
+  port.texts[IDC_RESOURCE_NUMBER] = "4";
+  OnSave(port);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
+
+  raster::Image colorImage = raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size());
+  raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
+  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, StandardKinds(),
+                              FindMasks(BuiltInMaskResources(), nullptr), wanted, 4,
+                              m_dir / "out"));
+  for (int kind = 32; kind <= 36; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::string name = PortraitFileName(kind, 4);
+    EXPECT_TRUE(ReadBytes(m_dir / "BMPOUT" / name) == ReadBytes(m_dir / "out" / name));
+  }
 }
 
 // Declining to abandon after a failed save leaves the portrait and every

@@ -191,5 +191,50 @@ TEST_F(SelectionTest, ContinueWithCancelledDialogKeepsTheNumber) {
   EXPECT_EQ(g_continueMode, 1);
 }
 
+// A second picture starts at its own size at the frame's corner, whatever the
+// first one was left at.
+TEST_F(SelectionTest, SecondSelectionStartsFromTheCornerAtItsOwnSize) {
+  Select(QuadrantSource());
+  OnLButtonDown(port, MK_LBUTTON, Inside(100, 100));
+  OnMouseMove(port, MK_LBUTTON, Inside(140, 90));
+  OnLButtonUp(port, 0, Inside(140, 90));
+  OnMouseWheel(port, 0, 120, port.ToScreen(Inside(50, 50)));
+  OnNextStep(port);
+  ASSERT_NE(g_scale, 1.0f);
+  port.okCancelAnswers.push_back(true);
+  Select(QuadrantSource(60, 40));
+  EXPECT_EQ(g_scale, 1.0f);
+  EXPECT_EQ(g_offsetX, 0);
+  EXPECT_EQ(g_offsetY, 0);
+  EXPECT_EQ(g_liveX, 0);
+  EXPECT_EQ(g_liveY, 0);
+  EXPECT_EQ(g_step, 0);
+  EXPECT_EQ(FramePixel(0, 0), kRed);
+  EXPECT_EQ(FramePixel(59, 39), kGreen);
+  EXPECT_EQ(FramePixel(60, 10), kWhite);
+  EXPECT_EQ(FramePixel(10, 40), kWhite);
+  // Placing it stores its own placement, not the first picture's.
+  OnNextStep(port);
+  EXPECT_EQ(g_kinds[0].savedX, 0);
+  EXPECT_EQ(g_kinds[0].savedY, 0);
+  EXPECT_EQ(g_kinds[0].savedScale, 1.0f);
+}
+
+// Spelled out, blanks included, so that no character can go missing.
+TEST_F(SelectionTest, KindCaptionsAreTheFixedTexts) {
+  const char* const captions[kKindCount] = {
+      "32  半身像，头部发丝到胸部",
+      "33  半身像，头部上方半头到腰部",
+      "34  脸  像，额头最上方到下巴，几乎不留发顶和脖子",
+      "35  小头像，额头上面一点到喉结处，头部要稍偏左一点",
+      "36  小头像，额头到下巴，位置正中",
+  };
+  Select(QuadrantSource());
+  for (int i = 0; i < kKindCount; ++i) {
+    EXPECT_EQ(port.texts[IDC_KIND_CAPTION], captions[i]);
+    if (i < kKindCount - 1) OnNextStep(port);
+  }
+}
+
 }  // namespace
 }  // namespace visage::testing

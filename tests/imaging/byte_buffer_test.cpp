@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -17,7 +18,7 @@ TEST(ByteBuffer, AllocatesWritableBlocks) {
     ASSERT_NE(buffer.data(), nullptr);
     std::memset(buffer.data(), 0xA5, size);
     EXPECT_EQ(buffer.data()[size - 1], 0xA5);
-    if (size >= (std::size_t{2} << 20)) {
+    if (size >= (std::size_t{256} << 10)) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % (std::size_t{2} << 20), 0u);
     }
   }
@@ -41,6 +42,44 @@ TEST(ByteBuffer, MovesOwnership) {
   EXPECT_EQ(c.size(), std::size_t{8} << 20);
   c.reset();
   EXPECT_TRUE(c.empty());
+}
+
+TEST(ByteBuffer, ReserveKeepsABlockBigEnoughWithItsContents) {
+  ByteBuffer buffer;
+  ASSERT_TRUE(buffer.Reserve(std::size_t{3} << 20));
+  std::uint8_t* data = buffer.data();
+  buffer.data()[100] = 7;
+  ASSERT_TRUE(buffer.Reserve(1000));
+  EXPECT_EQ(buffer.data(), data);
+  EXPECT_EQ(buffer.size(), 1000u);
+  EXPECT_EQ(buffer.data()[100], 7);
+  ASSERT_TRUE(buffer.Reserve(std::size_t{5} << 20));
+  EXPECT_EQ(buffer.size(), std::size_t{5} << 20);
+  EXPECT_GE(buffer.capacity(), buffer.size());
+}
+
+TEST(ByteBuffer, RoundsUpOnlyWithinTheLimit) {
+  const std::size_t size = (std::size_t{1} << 20) + 5;
+  ByteBuffer rounded;
+  ASSERT_TRUE(rounded.Reserve(size));
+  EXPECT_EQ(rounded.capacity(), std::size_t{2} << 20);
+  ByteBuffer exact;
+  ASSERT_TRUE(exact.Reserve(size, size + 100));
+  EXPECT_EQ(exact.capacity(), size);
+}
+
+// Every byte reads zero, whether the block is fresh (mapped or from the heap)
+// or kept from an earlier use that wrote it.
+TEST(ByteBuffer, ReserveZeroedGivesZeroes) {
+  for (std::size_t size : {std::size_t{64}, std::size_t{200} << 10, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    ByteBuffer buffer;
+    ASSERT_TRUE(buffer.ReserveZeroed(size));
+    EXPECT_EQ(std::count(buffer.data(), buffer.data() + size, 0), static_cast<long>(size));
+    std::memset(buffer.data(), 0x5A, size);
+    ASSERT_TRUE(buffer.ReserveZeroed(size - 1));
+    EXPECT_EQ(std::count(buffer.data(), buffer.data() + size - 1, 0), static_cast<long>(size - 1));
+  }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ std::string AsFile(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const visage::BmpCheckResult check = visage::CheckBmpBytes(file.first(size < 6 ? size : 6), size);
-  REQUIRE(check != visage::BmpCheckResult::kRefusedSilently);
+  const std::string path = AsFile(data, size);
+  REQUIRE(visage::CheckBmpFile(path) == check);  // the file check reads what the bytes say
 
   Images decoded;
   decoded.result = visage::DecodeSourceBmp(file, decoded.color, decoded.colorSize, decoded.alpha,
@@ -89,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Images loaded;
-  loaded.result = visage::LoadSourceBmp(AsFile(data, size), loaded.color, loaded.colorSize,
-                                        loaded.alpha, loaded.alphaSize);
+  loaded.result =
+      visage::LoadSourceBmp(path, loaded.color, loaded.colorSize, loaded.alpha, loaded.alphaSize);
   REQUIRE(SameImages(decoded, loaded));
   FuzzPhotoReader(data, size);
   return 0;

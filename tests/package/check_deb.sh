@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built folder, unpacks it
+# with dpkg -x and runs the unpacked programs, away from the build folder:
+#   check_deb.sh BUILD_DIR VERSION SCRATCH_DIR
+set -euo pipefail
+build=$1 version=$2 scratch=$3
+
+fail() {
+  echo "check_deb: $*" >&2
+  exit 1
+}
+
+# Width and height of a PNG, from its IHDR chunk.
+png_size() {
+  local hex
+  hex=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+  echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
+}
+
+# A 40 x 30 24-bit BMP whose colour changes along x, written byte by byte.
+make_source() {
+  local le32 row="" x
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+  for ((x = 0; x < 40; x++)); do row+=$(printf '\\x%02x\\x40\\xc8' $((x * 6))); done
+  {
+    printf "BM$(le32 3654)\\0\\0\\0\\0$(le32 54)$(le32 40)$(le32 40)$(le32 30)\\x01\\0\\x18\\0"
+    printf "$(le32 0)$(le32 3600)$(le32 2835)$(le32 2835)$(le32 0)$(le32 0)"
+    for ((y = 0; y < 30; y++)); do printf "$row"; done
+  } >"$1"
+  [ "$(stat -c %s "$1")" -eq 3654 ] || fail "made a source of the wrong size"
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+if ! (cd "$build" && cpack -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1); then
+  cat "$scratch/cpack.log" >&2
+  fail "cpack failed in $build"
+fi
+deb=$scratch/cpack/visage_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "cpack wrote no $deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+depends=$(field Depends)
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, installed $(field Installed-Size) KiB"
+echo "Depends: $depends"
+echo "Recommends: $(field Recommends)"
+[ "$(field Version)" = "$version" ] || fail "package version $(field Version), not $version"
+[ "$(field Section)" = graphics ] || fail "section $(field Section), not graphics"
+for lib in libqt6widgets6 libpng16 libstdc++6; do
+  [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib, so dpkg-shlibdeps did not run: $depends"
+done
+
+root=$scratch/root
+dpkg -x "$deb" "$root"
+for file in usr/bin/visage usr/bin/visage-cli \
+  usr/share/applications/visage.desktop usr/share/metainfo/io.github.visage.metainfo.xml \
+  usr/share/man/man1/visage.1.gz usr/share/man/man1/visage-cli.1.gz \
+  usr/share/doc/visage/copyright usr/share/doc/visage/changelog.gz; do
+  [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+for size in 32 48 64 96 128; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/visage.png
+  [ -f "$icon" ] || fail "the package lacks the ${size}x${size} icon"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon")"
+done
+for program in visage visage-cli; do
+  file "$root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+  zcat "$root/usr/share/man/man1/$program.1.gz" | head -1 | grep -qF "Visage $version" ||
+    fail "the manual page of $program does not name version $version"
+done
+zcat "$root/usr/share/doc/visage/changelog.gz" | head -1 | grep -qF "visage ($version)" ||
+  fail "the changelog's newest entry is not version $version"
+# The metainfo, the desktop entry it launches and the icon, as installed.
+appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/validate-tree.log" 2>&1 ||
+  fail "appstreamcli validate-tree refused the unpacked files: $(cat "$scratch/validate-tree.log")"
+grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+
+# The unpacked programs, run from a folder of their own without a display.
+work=$scratch/work
+mkdir -p "$work"
+cd "$work"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/visage" --version)
+[ "$out" = "visage $version" ] || fail "visage --version printed '$out'"
+out=$("$root/usr/bin/visage-cli" --version)
+[ "$out" = "visage-cli $version" ] || fail "visage-cli --version printed '$out'"
+make_source source.bmp
+"$root/usr/bin/visage-cli" export source.bmp --number 7 --place 33:-5,4,1.5 >export.log ||
+  fail "the unpacked visage-cli export failed: $(cat export.log)"
+for kind in 32 33 34 35 36; do
+  made=BMPOUT/000${kind}_00007.bmp
+  [ -f "$made" ] || fail "export wrote no $made under the folder it ran in"
+  [ "$(head -c 2 "$made")" = BM ] || fail "$made is not a BMP"
+done
+[ "$(find BMPOUT -type f | wc -l)" -eq 5 ] || fail "BMPOUT holds more than the five files"
+echo "unpacked visage-cli exported the five files into $work/BMPOUT"
