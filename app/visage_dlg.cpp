@@ -14,8 +14,11 @@
 #include "app/crop_view_widget.h"
 #include "app/dialog_template.h"
 #include "app/digits_validator.h"
+#include "app/proposal_command.h"
+#include "app/proposal_service.h"
 #include "editing/control_ids.h"
 #include "editing/handlers.h"
+#include "placing/landmark_model.h"
 
 namespace visage {
 namespace {
@@ -31,7 +34,10 @@ QSize DialogBaseUnits(const QFont& font) {
 
 }  // namespace
 
-CVisageDlg::CVisageDlg(QWidget* parent) : QDialog(parent), m_appIcon(AppIcon()) {
+CVisageDlg::CVisageDlg(QWidget* parent)
+    : QDialog(parent),
+      m_proposals(std::make_unique<ProposalService>(placing::LandmarkModelPath())),
+      m_appIcon(AppIcon()) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -40,8 +46,11 @@ CVisageDlg::CVisageDlg(QWidget* parent) : QDialog(parent), m_appIcon(AppIcon()) 
   setMouseTracking(true);
   CreateControls();
   ConnectButtons();
+  InstallTakeProposalsCommand(*this, *m_proposals);
   OnInitDialog();
 }
+
+CVisageDlg::~CVisageDlg() = default;
 
 void CVisageDlg::CreateControls() {
   // A Latin face gives the dialog its metrics, as the template's font does;
@@ -103,7 +112,10 @@ void CVisageDlg::ConnectButtons() {
   };
   for (const auto& [id, handler] : handlers) {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
-            [this, handler = handler] { handler(*this); });
+            [this, handler = handler] {
+              handler(*this);
+              m_proposals->SourceMaybeChanged();
+            });
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "editing/dialog_port.h"
 
@@ -14,15 +15,19 @@ class QPushButton;
 namespace visage {
 
 class CropViewWidget;
+class ProposalService;
 
 // The main dialog: builds its controls from the template, forwards clicks,
 // mouse and wheel to the editing handlers, and is the window they talk to.
 class CVisageDlg : public QDialog, public DialogPort {
  public:
   explicit CVisageDlg(QWidget* parent = nullptr);
+  ~CVisageDlg() override;
 
   QWidget* Control(int id) const;
   CropViewWidget* cropView() const { return m_cropView; }
+  // Placements proposed from the face of the source on show.
+  ProposalService& proposals() const { return *m_proposals; }
 
   // Tests answer the next file dialogs in advance, in order; a path chooses
   // it, nothing cancels.
@@ -67,6 +72,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::map<int, QWidget*> m_controls;
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
+  std::unique_ptr<ProposalService> m_proposals;
   QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;

@@ -19,7 +19,8 @@ constexpr const char kBatchUsage[] =
     "Each INPUT is a manifest, a recipe file (*.json, as a save writes into\n"
     "BMPOUT/recipes) or a folder of recipe files.\n"
     "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
-    "X,Y,SCALE of kinds 32 to 36, separated by tabs. Blank lines and lines\n"
+    "X,Y,SCALE of kinds 32 to 36, separated by tabs; a line with only SOURCE and\n"
+    "NUMBER is placed from the face. Blank lines and lines\n"
     "starting with '#' are skipped; relative sources are taken from the\n"
     "manifest's folder, as a recipe's from the recipe's.\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
@@ -53,15 +54,18 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
     for (std::size_t i; (i = next++) < lines.size();) {
       const ManifestLine& line = lines[i];
       std::string problem = line.error;
+      std::vector<std::string> notes;
       if (problem.empty()) {
-        if (const auto failure = MakePortrait(line.job, options.folder)) {
+        if (const auto failure = MakePortrait(line.job, options.folder, notes)) {
           problem = FailureLine(*failure);
         }
       }
       if (!problem.empty()) ++failed;
       const std::lock_guard lock(report);
       err << "[" << ++done << "/" << lines.size() << "] " << line.origin << ": "
-          << (problem.empty() ? "ok" : problem) << "\n";
+          << (problem.empty() ? "ok" : problem);
+      for (const std::string& note : notes) err << "; " << note;
+      err << "\n";
     }
   };
   const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));

@@ -13,6 +13,7 @@ constexpr const char kUsage[] =
     "Makes the five portrait files (kinds 32 to 36) of a portrait number without the window.\n"
     "  export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
     "  batch MANIFEST [--out DIR] [--jobs N]\n"
+    "  place SOURCE... [--number N]\n"
     "Run 'visage-cli COMMAND --help' for the details of a command.\n";
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -23,6 +24,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "export") return RunExport(rest, out, err);
   if (args[0] == "batch") return RunBatch(rest, out, err);
+  if (args[0] == "place") return RunPlace(rest, out, err);
   if (args[0] == "--version") {
     out << "visage-cli " << VISAGE_VERSION << "\n";
     return kExitOk;

@@ -8,11 +8,13 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kExportUsage[] =
-    "usage: visage-cli export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
+    "usage: visage-cli export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--auto] [--out "
+    "DIR]\n"
     "\n"
     "Writes the five portrait files (kinds 32 to 36) of one source picture.\n"
     "  --number N               portrait resource number (default 1)\n"
     "  --place KIND:X,Y,SCALE   placement of kind 32..36 (default 0,0,1.0)\n"
+    "  --auto                   place the kinds without --place from the face\n"
     "  --out DIR                output folder (default BMPOUT, created if missing)\n"
     "  --                       ends the options: what follows is the source\n";
 
@@ -21,13 +23,16 @@ int Usage(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
-bool ParseKindPlacement(const std::string& text, PortraitJob& job) {
+bool ParseKindPlacement(const std::string& text, PortraitJob& job,
+                        std::array<bool, kKindCount>& placed) {
   const auto colon = text.find(':');
   std::int32_t kind = 0;
   if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), kind)) return false;
   const int index = kind - kFirstKindNumber;
   if (index < 0 || index >= kKindCount) return false;
-  return ParsePlacement(text.substr(colon + 1), job.placements[index]);
+  if (!ParsePlacement(text.substr(colon + 1), job.placements[index])) return false;
+  placed[index] = true;
+  return true;
 }
 
 struct ExportOptions {
@@ -35,6 +40,8 @@ struct ExportOptions {
   std::filesystem::path folder = "BMPOUT";
   bool haveSource = false;
   bool help = false;
+  bool automatic = false;
+  std::array<bool, kKindCount> placed{};
 };
 
 // The source argument; why it is refused, or empty.
@@ -65,7 +72,10 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
     if (arg == "--number") {
       if (!ParseNumber(args[++i], options.job.number)) return "bad number: " + args[i];
     } else if (arg == "--place") {
-      if (!ParseKindPlacement(args[++i], options.job)) return "bad placement: " + args[i];
+      if (!ParseKindPlacement(args[++i], options.job, options.placed))
+        return "bad placement: " + args[i];
+    } else if (arg == "--auto") {
+      options.automatic = true;
     } else if (arg == "--out") {
       options.folder = args[++i];
       if (options.folder.empty()) return "--out needs a folder name";
@@ -90,7 +100,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << kExportUsage;
     return kExitOk;
   }
-  if (const auto failure = MakePortrait(options.job, options.folder)) {
+  PortraitJob& job = options.job;
+  for (int i = 0; i < kKindCount; ++i) job.fromFace[i] = options.automatic && !options.placed[i];
+  std::vector<std::string> notes;
+  const auto failure = MakePortrait(job, options.folder, notes);
+  for (const std::string& note : notes) err << job.source.string() << ": " << note << "\n";
+  if (failure) {
     err << "visage-cli export: " << FailureLine(*failure) << "\n";
     return kExitFailed;
   }

@@ -21,12 +21,16 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 std::string ParseLine(const std::string& line, const std::filesystem::path& baseFolder,
                       PortraitJob& job) {
   const std::vector<std::string> fields = SplitTabs(line);
-  if (fields.size() != 2 + kKindCount)
-    return "expected 7 tab-separated fields, found " + std::to_string(fields.size());
+  if (fields.size() != 2 && fields.size() != 2 + kKindCount)
+    return "expected 2 or 7 tab-separated fields, found " + std::to_string(fields.size());
   if (fields[0].empty()) return "no source path";
   const std::filesystem::path source = fields[0];
   job.source = source.is_absolute() ? source : baseFolder / source;
   if (!ParseNumber(fields[1], job.number)) return "bad number '" + fields[1] + "'";
+  if (fields.size() == 2) {
+    job.fromFace.fill(true);
+    return {};
+  }
   for (int i = 0; i < kKindCount; ++i) {
     if (!ParsePlacement(fields[2 + i], job.placements[i]))
       return "bad placement '" + fields[2 + i] + "' for kind " + std::to_string(32 + i);

@@ -17,7 +17,8 @@ struct ManifestLine {
   std::string origin;  // where the job came from when not a manifest line, e.g. a recipe
 };
 
-// Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines; blank lines and lines
+// Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines, and "SOURCE<TAB>NUMBER"
+// lines, whose kinds are all placed from the face; blank lines and lines
 // starting with '#' are skipped; relative sources are taken from `baseFolder`.
 // A UTF-8 byte-order mark before the first line is ignored. A line whose
 // number an earlier good line has is refused, naming both lines.

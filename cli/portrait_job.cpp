@@ -1,5 +1,6 @@
 #include "cli/portrait_job.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,9 +8,12 @@
 
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
+#include "editing/proposed_placements.h"
 #include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
+#include "placing/landmark_model.h"
+#include "placing/placing_messages.h"
 #include "raster/image.h"
 
 namespace visage::cli {
@@ -22,11 +26,41 @@ const KindMasks& BuiltInMasks() {
 
 }  // namespace
 
+placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
+                                   const placing::FaceFinder& finder,
+                                   std::vector<std::string>& notes) {
+  const placing::Proposal proposal =
+      placing::ProposePlacements(finder, placing::PixelsOfBmp32(colorBmp), KindFrames());
+  if (proposal.found)
+    for (std::string& note : placing::ProposalNotes(proposal)) notes.push_back(std::move(note));
+  return proposal;
+}
+
+const placing::FaceFinder& SharedFaceFinder() {
+  static const placing::FaceFinder finder(placing::LandmarkModelPath());
+  return finder;
+}
+
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
+  std::vector<std::string> notes;
+  return MakePortrait(job, folder, notes);
+}
+
+std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
+                                    std::vector<std::string>& notes) {
   SourcePicture picture;
   if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
   const ByteBuffer& colorBmp = picture.colorBmp;
   const ByteBuffer& alphaBmp = picture.alphaBmp;
+  Placements placements = job.placements;
+  if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
+    const placing::Proposal proposal =
+        ProposeForSource({colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes);
+    if (!proposal.found) return Failure{job.source.string(), std::string(placing::kNoFaceText)};
+    const Placements proposed = ProposedPlacements(proposal);
+    for (int i = 0; i < kKindCount; ++i)
+      if (job.fromFace[i]) placements[i] = proposed[i];
+  }
   const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
   if (job.expectedSize && (colorImage.width() != job.expectedSize->first ||
                            colorImage.height() != job.expectedSize->second)) {
@@ -40,12 +74,21 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
   const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
   const PortraitSource source{colorImage, alphaImage,
                               IsOpaqueBmp32({colorBmp.data(), colorBmp.size()})};
-  return ExportPortrait(source, StandardKinds(), BuiltInMasks(), job.placements, job.number,
-                        folder);
+  return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }
 
 std::string FailureLine(const Failure& failure) {
   return failure.file.empty() ? failure.reason : failure.file + ": " + failure.reason;
+}
+
+std::string FormatPlacement(const Placement& placement) {
+  // Shortest fixed notation that reads back to the same float: no exponent,
+  // which ParsePlacement does not take.
+  char scale[64];
+  const char* end =
+      std::to_chars(scale, scale + sizeof scale, placement.scale, std::chars_format::fixed).ptr;
+  return std::to_string(placement.x) + "," + std::to_string(placement.y) + "," +
+         std::string(scale, static_cast<std::size_t>(end - scale));
 }
 
 bool ParseNumber(const std::string& text, std::int32_t& number) {

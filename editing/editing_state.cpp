@@ -1,6 +1,7 @@
 #include "editing/editing_state.h"
 
 #include "editing/portrait_kinds.h"
+#include "editing/taken_proposals.h"
 
 namespace visage {
 
@@ -39,6 +40,7 @@ void ResetEditingState() {
   g_colorBmpSize = 0;
   g_alphaBmp.reset();
   g_alphaBmpSize = 0;
+  g_proposalsTaken = false;
   for (PortraitKind& kind : g_kinds) {
     kind.savedX = kind.savedY = 0;
     kind.savedScale = 0.0f;

@@ -12,6 +12,7 @@
 #include "editing/portrait_start.h"
 #include "editing/preview_port.h"
 #include "editing/source_picture.h"
+#include "editing/taken_proposals.h"
 #include "raster/surface.h"
 
 namespace visage {
@@ -104,6 +105,7 @@ void OnSelectSource(DialogPort& port) {
   g_furthestStep = 0;
   g_scale = 1.0f;
   g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
+  ForgetProposals();
   DrawFirstPicture(port);
 
   port.EnableControl(IDC_SELECT_SOURCE, false);

@@ -1,0 +1,89 @@
+#include <limits>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/portrait_job.h"
+#include "editing/proposed_placements.h"
+#include "editing/source_picture.h"
+#include "placing/face_finder.h"
+#include "placing/placing_messages.h"
+
+namespace visage::cli {
+namespace {
+
+constexpr const char kPlaceUsage[] =
+    "usage: visage-cli place SOURCE... [--number N]\n"
+    "\n"
+    "Finds the face in each source picture and prints its batch manifest line:\n"
+    "the source (as an absolute path), its number and the five placements of\n"
+    "kinds 32 to 36, tab-separated, ready for 'visage-cli batch'. Sources without\n"
+    "a face are reported on standard error and keep their number unused.\n"
+    "  --number N   number of the first source (default 1), counting up\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "visage-cli place: " << problem << "\n" << kPlaceUsage;
+  return kExitUsage;
+}
+
+// The manifest line of one source, or the reason there is none.
+std::string PlaceSource(const std::filesystem::path& source, std::int32_t number, std::string& line,
+                        std::vector<std::string>& notes) {
+  const std::string path = std::filesystem::absolute(source).lexically_normal().string();
+  if (path.find_first_of("\t\r\n") != std::string::npos)
+    return "路径含有制表符或换行，不能写入清单";
+  SourcePicture picture;
+  if (const auto failure = LoadSourcePicture(source, picture)) return failure->reason;
+  const placing::Proposal proposal = ProposeForSource(
+      {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes);
+  if (!proposal.found) return std::string(placing::kNoFaceText);
+  line = path + "\t" + std::to_string(number);
+  for (const Placement& placement : ProposedPlacements(proposal))
+    line += "\t" + FormatPlacement(placement);
+  return {};
+}
+
+}  // namespace
+
+int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::filesystem::path> sources;
+  std::int32_t number = 1;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kPlaceUsage;
+      return kExitOk;
+    }
+    if (arg == "--number") {
+      if (i + 1 >= args.size()) return Usage(err, "--number needs a value");
+      if (!ParseNumber(args[++i], number)) return Usage(err, "bad number: " + args[i]);
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return Usage(err, "unknown option " + arg);
+    } else {
+      sources.emplace_back(arg);
+    }
+  }
+  if (sources.empty()) return Usage(err, "no source picture given");
+
+  if (!SharedFaceFinder().HasLandmarks())
+    err << "visage-cli place: " << SharedFaceFinder().LandmarkProblem() << "\n";
+  int failed = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::int64_t wide = static_cast<std::int64_t>(number) + static_cast<std::int64_t>(i);
+    std::string line, problem;
+    std::vector<std::string> notes;
+    if (wide > std::numeric_limits<std::int32_t>::max())
+      problem = "编号超过 2147483647";
+    else
+      problem = PlaceSource(sources[i], static_cast<std::int32_t>(wide), line, notes);
+    for (const std::string& note : notes) err << sources[i].string() << ": " << note << "\n";
+    if (!problem.empty()) {
+      err << sources[i].string() << ": " << problem << "\n";
+      ++failed;
+      continue;
+    }
+    out << line << "\n" << std::flush;
+  }
+  return failed ? kExitFailed : kExitOk;
+}
+
+}  // namespace visage::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "placing/face_lines.h"
+#include "placing/gray_copy.h"
+
+namespace visage::placing {
+
+// Long side of the copy the detector looks at.
+inline constexpr int kDetectionLongSide = 800;
+
+// Finds the most confident frontal face of a picture and its lines. Loading
+// the landmark model takes most of a second; Find is safe to call from
+// several threads at once.
+class FaceFinder {
+ public:
+  // Loads the landmark model at `modelPath`. When it is missing or cannot be
+  // read, faces are measured from the detector's box alone (rougher).
+  explicit FaceFinder(const std::filesystem::path& modelPath);
+  ~FaceFinder();
+  FaceFinder(const FaceFinder&) = delete;
+  FaceFinder& operator=(const FaceFinder&) = delete;
+
+  bool HasLandmarks() const;
+  // Why the landmark model is not used: the file and the reason; empty when it is.
+  const std::string& LandmarkProblem() const;
+
+  // The face's lines in source pixels, or nothing when no face is found even
+  // on a 2x enlargement of the detection copy.
+  std::optional<FaceLines> Find(const SourcePixels& source) const;
+  // The same on a gray copy made with MakeGrayCopy(source, kDetectionLongSide).
+  std::optional<FaceLines> FindInCopy(const GrayCopy& copy) const;
+
+ private:
+  struct Model;
+  std::unique_ptr<Model> m_model;
+  std::string m_problem;
+};
+
+}  // namespace visage::placing

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace visage::placing {
+
+// The lines of a face that the framing rules work from, in source pixels.
+struct FaceLines {
+  double browY = 0;    // the eyebrows' line
+  double chinY = 0;    // the lowest point of the chin
+  double centerX = 0;  // the face's vertical centre line
+  bool rough = false;  // estimated from the face box alone, without landmarks
+
+  // The unit every rule is measured in: brow to chin.
+  double Height() const { return chinY - browY; }
+};
+
+}  // namespace visage::placing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "placing/framing_rules.h"
+
+namespace visage::placing {
+
+// What became of a kind's framing when the picture had to cover the frame.
+struct CoveredPlacement {
+  KindPlacement placement;
+  bool enlarged = false;  // the picture was too small for the framing: zoomed in to cover
+  bool soft = false;      // the picture is enlarged more than kSoftScale
+};
+
+// Above this zoom the output looks soft.
+inline constexpr float kSoftScale = 1.5f;
+
+// The drawn size of `pixels` source pixels at `scale`, as the crop view and
+// the export draw it: the product in single precision, truncated toward zero
+// (saturating).
+int DrawnPixels(int pixels, float scale);
+
+// Moves `wanted` so the picture covers the whole frame; only when no shift can
+// do that, zooms in as little as needed about the point of the frame that
+// shows `anchorX`, `anchorY` (source pixels), then shifts again.
+CoveredPlacement CoverFrame(KindPlacement wanted, int sourceWidth, int sourceHeight,
+                            FrameSize frame, double anchorX, double anchorY);
+
+}  // namespace visage::placing

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "placing/face_finder.h"
+#include "placing/place_kinds.h"
+
+namespace visage::placing {
+
+// The five placements proposed for a picture, or why there are none.
+struct Proposal {
+  bool found = false;  // false: no face, nothing proposed
+  FaceLines face;
+  std::array<CoveredPlacement, kPlacedKinds> kinds{};
+};
+
+// Finds the face of `source` and places the five kinds of the given frame
+// sizes (by kind index) from it.
+Proposal ProposePlacements(const FaceFinder& finder, const SourcePixels& source,
+                           const std::array<FrameSize, kPlacedKinds>& frames);
+
+// The same from a gray copy (MakeGrayCopy(source, kDetectionLongSide)) of a
+// source of the given size.
+Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
+                         int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames);
+
+// What the user should know about a proposal, one line each: no face; lines
+// estimated from the face box; kinds zoomed in to cover their frames; kinds
+// enlarged so far they look soft.
+std::vector<std::string> ProposalNotes(const Proposal& proposal);
+
+}  // namespace visage::placing

@@ -1,0 +1,119 @@
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../editing/test_bmp.h"
+#include "app/crop_view_widget.h"
+#include "app/proposal_service.h"
+#include "app/visage_dlg.h"
+#include "editing/control_ids.h"
+#include "editing/editing_state.h"
+#include "modal_answers.h"
+
+using namespace visage;
+using namespace visage::testing;
+
+// The model loads on a thread of its own, and machines running tests are busy.
+constexpr int kProposalWait = 120000;
+
+class ProposalTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<CVisageDlg> m_dialog;
+  QTemporaryDir m_dir;
+
+  QPushButton* Button(int id) { return static_cast<QPushButton*>(m_dialog->Control(id)); }
+  void SelectSource(const QString& path) {
+    m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
+    Button(IDC_SELECT_SOURCE)->click();
+  }
+  QString Wall() {
+    const QString path = m_dir.filePath("wall.bmp");
+    WriteFile(path.toStdString(), MakeBmp(120, 90, 24, [](int x, int y) {
+                return Bgra{static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y), 90, 255};
+              }));
+    return path;
+  }
+
+ private slots:
+  void init() {
+    ResetEditingState();
+    QVERIFY(m_dir.isValid());
+    QDir::setCurrent(m_dir.path());
+    m_dialog = std::make_unique<CVisageDlg>();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+  }
+  void cleanup() {
+    StopPendingAnswers();
+    m_dialog.reset();
+    ResetEditingState();
+  }
+
+  void shortcutTakesTheProposalsAndNextStepFollowsThem() {
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QCOMPARE(g_offsetX, 0);
+    ProposalService& proposals = m_dialog->proposals();
+    QTRY_VERIFY_WITH_TIMEOUT(proposals.ProposalsReady(), kProposalWait);
+    QCOMPARE(g_offsetX, 0);  // nothing changes until the user takes them
+    const placing::Proposal proposal = *proposals.ReadyProposal();
+    QVERIFY(proposal.found);
+
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::Ok, &seen);  // the small picture is enlarged: it says so
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(g_offsetX, proposal.kinds[0].placement.x);
+    QCOMPARE(g_offsetY, proposal.kinds[0].placement.y);
+    QCOMPARE(g_scale, proposal.kinds[0].placement.scale);
+    QVERIFY(seen.text.contains(QStringLiteral("32 号")));
+    QCOMPARE(seen.title, QStringLiteral("自动放置"));
+
+    Button(IDC_NEXT_STEP)->click();
+    QCOMPARE(g_offsetX, proposal.kinds[1].placement.x);
+    QCOMPARE(g_scale, proposal.kinds[1].placement.scale);
+  }
+
+  void noFaceSaysSoAndChangesNothing() {
+    SelectSource(Wall());
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    g_offsetX = g_liveX = 7;
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(seen.text, QStringLiteral("未找到人脸"));
+    QCOMPARE(g_offsetX, 7);
+    Button(IDC_NEXT_STEP)->click();
+    QCOMPARE(g_offsetX, 7);  // the placement carries over as before
+  }
+
+  void frameMenuOffersTheCommandWithItsShortcut() {
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QString entry;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll.stop();
+      QAction* action = menu->actions().value(0);
+      entry = action ? action->text() + "|" + action->shortcut().toString() : "none";
+      if (action && action->isEnabled()) action->trigger();
+      menu->close();
+    });
+    poll.start();
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    const QPoint inside = m_dialog->cropView()->geometry().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, m_dialog->mapToGlobal(inside));
+    QApplication::sendEvent(m_dialog.get(), &event);
+    QCOMPARE(entry, QStringLiteral("自动放置|Ctrl+F"));
+    QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[0].placement.x);
+  }
+};
+
+QTEST_MAIN(ProposalTest)
+#include "proposal_test.moc"

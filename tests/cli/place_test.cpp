@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../editing/test_bmp.h"
+#include "cli/cli.h"
+#include "cli/portrait_job.h"
+
+namespace visage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFace = fs::path(VISAGE_PLACING_FIXTURES) / "astronaut_face.bmp";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PlaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("visage-place-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    fs::copy_file(kFace, m_dir / "face.bmp");
+    // A picture with no face in it.
+    WriteFile(
+        m_dir / "wall.bmp", MakeBmp(120, 90, 24, [](int x, int y) {
+          return Bgra{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y), 90, 255};
+        }));
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  int Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::Run(args, out, err);
+    m_out = out.str();
+    m_err = err.str();
+    return status;
+  }
+  bool SameFiles(const fs::path& a, const fs::path& b, const char* number, int kind) {
+    const std::string name = "000" + std::to_string(kind) + "_" + number + ".bmp";
+    const std::string left = Bytes(a / name);
+    return !left.empty() && left == Bytes(b / name);
+  }
+
+  fs::path m_dir;
+  std::string m_out, m_err;
+};
+
+TEST(PlacementText, ScaleReadsBackToTheSameFloat) {
+  for (const float scale : {1.0f, 1.03f, 0.1f, 2.8264809f, std::nextafter(1.0f, 2.0f), 1e-7f}) {
+    const Placement placement{-17, 4, scale};
+    const std::string text = cli::FormatPlacement(placement);
+    Placement back;
+    ASSERT_TRUE(cli::ParsePlacement(text, back)) << text;
+    EXPECT_EQ(back.scale, scale) << text;
+    EXPECT_EQ(back.x, -17);
+    EXPECT_EQ(back.y, 4);
+  }
+  EXPECT_EQ(cli::FormatPlacement({0, -64, 3.0f}), "0,-64,3");
+  EXPECT_EQ(cli::FormatPlacement({1, 2, 1.03f}), "1,2,1.03");
+  EXPECT_EQ(cli::FormatPlacement({1, 2, 1e-7f}), "1,2,0.0000001");
+  Placement unchanged;
+  for (const char* bad : {"1,2,1,03", "1,2,", "1,2,nan", "1,2,inf", "1,2,1.0x", "1,2, 1"})
+    EXPECT_FALSE(cli::ParsePlacement(bad, unchanged)) << bad;
+}
+
+TEST_F(PlaceTest, PrintsManifestLinesAndNamesFacelessSources) {
+  EXPECT_EQ(Run({"place", (m_dir / "face.bmp").string(), (m_dir / "wall.bmp").string(),
+                 (m_dir / "face.bmp").string(), "--number", "7"}),
+            cli::kExitFailed);
+  const std::vector<std::string> lines = Lines(m_out);
+  ASSERT_EQ(lines.size(), 2u) << m_out;
+  const std::vector<std::string> first = Fields(lines[0]);
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_EQ(first[0], (m_dir / "face.bmp").string());
+  EXPECT_EQ(first[1], "7");
+  EXPECT_EQ(Fields(lines[1])[1], "9") << "the faceless source keeps its number unused";
+  for (int i = 2; i < 7; ++i) {
+    Placement placement;
+    EXPECT_TRUE(cli::ParsePlacement(first[i], placement)) << first[i];
+  }
+  EXPECT_NE(m_err.find("wall.bmp: 未找到人脸"), std::string::npos) << m_err;
+}
+
+TEST_F(PlaceTest, PlaceThenBatchMakesThePortraits) {
+  ASSERT_EQ(Run({"place", (m_dir / "face.bmp").string()}), cli::kExitOk) << m_err;
+  std::ofstream(m_dir / "list.tsv") << m_out << "face.bmp\t2\n"
+                                    << "wall.bmp\t3\n";
+  const fs::path out = m_dir / "out";
+  EXPECT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", out.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("line 3: " + (m_dir / "wall.bmp").string() + ": 未找到人脸"),
+            std::string::npos)
+      << m_err;
+  EXPECT_NE(m_out.find("2 of 3 portraits written, 1 failed"), std::string::npos) << m_out;
+  // The line with only a source and a number is placed as `place` printed it.
+  for (int kind = 32; kind <= 36; ++kind) {
+    const std::string name = "000" + std::to_string(kind) + "_00002.bmp";
+    EXPECT_EQ(Bytes(out / name), Bytes(out / ("000" + std::to_string(kind) + "_00001.bmp")))
+        << kind;
+  }
+  EXPECT_FALSE(fs::exists(out / "00032_00003.bmp"));
+}
+
+TEST_F(PlaceTest, ExportAutoPlacesOnlyTheKindsWithoutPlace) {
+  ASSERT_EQ(Run({"place", (m_dir / "face.bmp").string()}), cli::kExitOk) << m_err;
+  const std::vector<std::string> proposed = Fields(Lines(m_out).at(0));
+  const fs::path automatic = m_dir / "auto", manual = m_dir / "manual";
+  ASSERT_EQ(Run({"export", (m_dir / "face.bmp").string(), "--auto", "--place", "33:-5,7,2.5",
+                 "--out", automatic.string()}),
+            cli::kExitOk)
+      << m_err;
+  std::vector<std::string> args = {"export", (m_dir / "face.bmp").string(), "--out",
+                                   manual.string()};
+  for (int kind = 32; kind <= 36; ++kind) {
+    args.push_back("--place");
+    args.push_back(std::to_string(kind) + ":" + (kind == 33 ? "-5,7,2.5" : proposed[kind - 30]));
+  }
+  ASSERT_EQ(Run(args), cli::kExitOk) << m_err;
+  for (int kind = 32; kind <= 36; ++kind)
+    EXPECT_TRUE(SameFiles(automatic, manual, "00001", kind)) << kind;
+
+  EXPECT_EQ(
+      Run({"export", (m_dir / "wall.bmp").string(), "--auto", "--out", (m_dir / "none").string()}),
+      cli::kExitFailed);
+  EXPECT_NE(m_err.find("wall.bmp: 未找到人脸"), std::string::npos) << m_err;
+  EXPECT_FALSE(fs::exists(m_dir / "none" / "00032_00001.bmp"));
+}
+
+}  // namespace
+}  // namespace visage::testing
