@@ -1,5 +1,6 @@
 #include "app/preview_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -26,6 +27,7 @@
 #include "app/crop_view_widget.h"
 #include "app/kind_tile.h"
 #include "app/mask_overlay.h"
+#include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/companion_handlers.h"
 #include "editing/editing_state.h"
@@ -116,7 +118,10 @@ QWidget* PreviewWindow::CreateControls() {
   options->addWidget(m_zoomAboutPointer);
   options->addWidget(m_showMask);
   options->addWidget(m_openRecipe);
-  // Placement proposals from the face get their "自动放置" button here.
+  m_autoPlace = new QPushButton(QStringLiteral("自动放置"), box);
+  m_autoPlace->setToolTip(
+      m_dialog->takeProposalsAction()->shortcut().toString(QKeySequence::NativeText));
+  options->addWidget(m_autoPlace);
   options->addStretch(1);
   layout->addLayout(options);
   auto* saved = new QHBoxLayout;
@@ -127,14 +132,15 @@ QWidget* PreviewWindow::CreateControls() {
   saved->addWidget(m_savedFiles, 1);
   saved->addWidget(m_openFolder, 0, Qt::AlignTop);
   layout->addLayout(saved);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{m_zoomAboutPointer, m_showMask, m_openRecipe, m_openFolder})
+  for (QWidget* w : std::initializer_list<QWidget*>{m_zoomAboutPointer, m_showMask, m_openRecipe,
+                                                    m_autoPlace, m_openFolder})
     w->setFocusPolicy(Qt::NoFocus);  // the keys belong to the picture
   connect(m_showMask, &QCheckBox::toggled, this, [this](bool on) {
     m_maskOverlay->setGeometry(m_dialog->cropView()->rect());
     m_maskOverlay->setVisible(on);
   });
   connect(m_openRecipe, &QPushButton::clicked, this, [this] { OpenRecipe(); });
+  connect(m_autoPlace, &QPushButton::clicked, this, [this] { TakeProposals(); });
   connect(m_openFolder, &QPushButton::clicked, this, [this] { OpenFolder(); });
   return box;
 }
@@ -199,6 +205,7 @@ void PreviewWindow::ShowPlacements() {
 // button is up.
 void PreviewWindow::Refresh() {
   m_refreshPending = false;
+  m_autoPlace->setEnabled(g_editing && g_sourceImage);
   ShowPlacements();
   if (m_maskOverlay->isVisible()) {
     m_maskOverlay->setGeometry(m_dialog->cropView()->rect());
@@ -316,14 +323,24 @@ bool PreviewWindow::HandleWheel(QWheelEvent* event) {
   return true;
 }
 
+void PreviewWindow::TakeProposals() {
+  if (m_dialog->proposals().TakeProposals(*m_dialog)) ScheduleRefresh();
+}
+
 void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
   QMenu menu(m_dialog);
+  // The dialog's own "自动放置" entry, with its shortcut, stands first.
+  QAction* take = m_dialog->takeProposalsAction();
+  take->setEnabled(g_editing && g_sourceImage);
+  menu.addAction(take);
+  menu.addSeparator();
   menu.addAction(QStringLiteral("显示预览窗口"), this, [this] {
     ShowBesideDialog();
     raise();
   });
   menu.addAction(QStringLiteral("打开配方…"), this, [this] { OpenRecipe(); });
   menu.exec(globalPos);
+  take->setEnabled(true);  // the shortcut stays live; taking checks for itself
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -40,6 +40,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QCheckBox* zoomAboutPointer() const { return m_zoomAboutPointer; }
   QCheckBox* showMask() const { return m_showMask; }
   QPushButton* openRecipeButton() const { return m_openRecipe; }
+  QPushButton* autoPlaceButton() const { return m_autoPlace; }
   QPushButton* openFolderButton() const { return m_openFolder; }
   QLabel* savedFiles() const { return m_savedFiles; }
 
@@ -75,6 +76,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void OnRendered(int kindIndex, const QImage& picture);
   void GoToKind(int kindIndex);
   void OpenRecipe();
+  void TakeProposals();
   void OpenFolder();
   bool HandleKey(QKeyEvent* event);
   bool HandleWheel(QWheelEvent* event);
@@ -86,6 +88,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QCheckBox* m_zoomAboutPointer = nullptr;
   QCheckBox* m_showMask = nullptr;
   QPushButton* m_openRecipe = nullptr;
+  QPushButton* m_autoPlace = nullptr;
   QPushButton* m_openFolder = nullptr;
   QLabel* m_savedFiles = nullptr;
   MaskOverlay* m_maskOverlay = nullptr;

@@ -27,6 +27,7 @@ class CropMenuFilter : public QObject {
     QMenu menu(&m_dialog);
     menu.addAction(&m_action);
     menu.exec(menuEvent->globalPos());
+    m_action.setEnabled(true);  // the shortcut stays live; taking checks for itself
     return true;
   }
 

@@ -46,7 +46,7 @@ CVisageDlg::CVisageDlg(QWidget* parent)
   setMouseTracking(true);
   CreateControls();
   ConnectButtons();
-  InstallTakeProposalsCommand(*this, *m_proposals);
+  m_takeProposals = InstallTakeProposalsCommand(*this, *m_proposals);
   OnInitDialog();
 }
 

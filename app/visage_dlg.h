@@ -9,6 +9,7 @@
 
 #include "editing/dialog_port.h"
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 
@@ -28,6 +29,8 @@ class CVisageDlg : public QDialog, public DialogPort {
   CropViewWidget* cropView() const { return m_cropView; }
   // Placements proposed from the face of the source on show.
   ProposalService& proposals() const { return *m_proposals; }
+  // "自动放置" with its shortcut, for the frame's menus and buttons.
+  QAction* takeProposalsAction() const { return m_takeProposals; }
 
   // Tests answer the next file dialogs in advance, in order; a path chooses
   // it, nothing cancels.
@@ -73,6 +76,7 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
   std::unique_ptr<ProposalService> m_proposals;
+  QAction* m_takeProposals = nullptr;
   QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;

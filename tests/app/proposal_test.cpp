@@ -7,6 +7,7 @@
 
 #include "../editing/test_bmp.h"
 #include "app/crop_view_widget.h"
+#include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
@@ -90,28 +91,69 @@ class ProposalTest : public QObject {
     QCOMPARE(g_offsetX, 7);  // the placement carries over as before
   }
 
-  void frameMenuOffersTheCommandWithItsShortcut() {
-    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
-    QString entry;
+  // Opens the frame's menu, triggers its first entry and gives back every
+  // entry as "text|shortcut".
+  QStringList UseFrameMenu() {
+    QStringList entries;
     QTimer poll;
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       poll.stop();
-      QAction* action = menu->actions().value(0);
-      entry = action ? action->text() + "|" + action->shortcut().toString() : "none";
-      if (action && action->isEnabled()) action->trigger();
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator()) entries << action->text() + "|" + action->shortcut().toString();
+      QAction* first = menu->actions().value(0);
+      if (first && first->isEnabled()) first->trigger();
       menu->close();
     });
     poll.start();
-    AnswerMessageBox(QMessageBox::Ok, nullptr);
     const QPoint inside = m_dialog->cropView()->geometry().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, m_dialog->mapToGlobal(inside));
     QApplication::sendEvent(m_dialog.get(), &event);
-    QCOMPARE(entry, QStringLiteral("自动放置|Ctrl+F"));
+    return entries;
+  }
+
+  void frameMenuOffersTheCommandWithItsShortcut() {
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    QCOMPARE(UseFrameMenu(), QStringList{QStringLiteral("自动放置|Ctrl+F")});
     QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[0].placement.x);
+  }
+
+  void previewWindowButtonAndItsFrameMenuTakeTheProposals() {
+    PreviewWindow preview(m_dialog.get());
+    UseFrameMenu();  // nothing to take yet: the entry is disabled while the menu is open
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    const placing::Proposal proposal = *m_dialog->proposals().ReadyProposal();
+    const auto first = proposal.kinds[0].placement;
+
+    // The shortcut is live again after that menu.
+    g_offsetX = g_liveX = 3;
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(g_offsetX, first.x);
+
+    g_offsetX = g_liveX = 3;
+    preview.FinishRenderingForTesting();
+    QVERIFY(preview.autoPlaceButton()->isEnabled());
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    preview.autoPlaceButton()->click();
+    QCOMPARE(g_offsetX, first.x);
+    QCOMPARE(g_offsetY, first.y);
+    QCOMPARE(g_scale, first.scale);
+
+    // With the preview beside it, the frame's menu still leads with the command.
+    g_offsetX = g_liveX = 3;
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    const QStringList entries = UseFrameMenu();
+    QCOMPARE(entries.value(0), QStringLiteral("自动放置|Ctrl+F"));
+    QVERIFY(entries.contains(QStringLiteral("打开配方…|")));
+    QCOMPARE(g_offsetX, first.x);
   }
 };
 
