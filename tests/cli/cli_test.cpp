@@ -7,34 +7,19 @@
 
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
+#include "cli_fixture.h"
 #include "editing/export_pipeline.h"
+#include "editing/recipe.h"
 #include "imaging/source_bmp.h"
 #include "raster/image.h"
-#include "editing/recipe.h"
 
 namespace visage::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliFixture {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("visage-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  int Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err);
-    m_out = out.str();
-    m_err = err.str();
-    return status;
-  }
   std::string Source(const char* name, int bits = 24) {
     return WriteFile(m_dir / name, MakeBmp(30, 20, bits, [](int x, int) {
                        return Bgra{static_cast<std::uint8_t>(x * 8), 40, 200, 255};
@@ -50,9 +35,6 @@ class CliTest : public ::testing::Test {
         return false;
     return true;
   }
-
-  fs::path m_dir;
-  std::string m_out, m_err;
 };
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

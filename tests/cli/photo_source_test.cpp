@@ -7,6 +7,7 @@
 
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
+#include "cli_fixture.h"
 #include "tests/photos/photo_encoders.h"
 
 namespace visage::testing {
@@ -20,23 +21,8 @@ Bgra Translucent(int x, int y) {
   return Bgra{static_cast<std::uint8_t>(6 * x), static_cast<std::uint8_t>(9 * y), 200, alpha};
 }
 
-class PhotoSourceTest : public ::testing::Test {
+class PhotoSourceTest : public CliFixture {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("visage-cli-photo-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  int Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err);
-    m_err = err.str();
-    return status;
-  }
   std::string Export(const std::string& source, const char* out) {
     EXPECT_EQ(Run({"export", source, "--number", "7", "--place", "32:-3,5,2.5", "--place",
                    "35:4,-2,0.75", "--out", (m_dir / out).string()}),
@@ -48,9 +34,6 @@ class PhotoSourceTest : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-
-  fs::path m_dir;
-  std::string m_err;
 };
 
 TEST_F(PhotoSourceTest, TransparentPngExportsLikeTheSame32BitBmp) {

@@ -9,6 +9,7 @@
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
 #include "cli/portrait_job.h"
+#include "cli_fixture.h"
 
 namespace visage::testing {
 namespace {
@@ -36,14 +37,10 @@ std::string Bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class PlaceTest : public ::testing::Test {
+class PlaceTest : public CliFixture {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("visage-place-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
+    CliFixture::SetUp();
     fs::copy_file(kFace, m_dir / "face.bmp");
     // A picture with no face in it.
     WriteFile(
@@ -51,23 +48,11 @@ class PlaceTest : public ::testing::Test {
           return Bgra{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y), 90, 255};
         }));
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  int Run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err);
-    m_out = out.str();
-    m_err = err.str();
-    return status;
-  }
   bool SameFiles(const fs::path& a, const fs::path& b, const char* number, int kind) {
     const std::string name = "000" + std::to_string(kind) + "_" + number + ".bmp";
     const std::string left = Bytes(a / name);
     return !left.empty() && left == Bytes(b / name);
   }
-
-  fs::path m_dir;
-  std::string m_out, m_err;
 };
 
 TEST(PlacementText, ScaleReadsBackToTheSameFloat) {
