@@ -26,46 +26,46 @@ void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
   std::abort();
 }
 
-std::size_t PngRowBytes(const PngSpec& spec) {
+std::size_t PngRowBytes(const PngLayout& layout) {
   int channels = 1;
-  if (spec.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
-  if (spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
-  if (spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-  return (std::size_t{static_cast<unsigned>(spec.width)} * channels * spec.bitDepth + 7) / 8;
+  if (layout.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  if (layout.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  return (std::size_t{static_cast<unsigned>(layout.width)} * channels * layout.bitDepth + 7) / 8;
 }
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& spec, const Bytes& rows) {
+Bytes EncodePng(const PngLayout& layout, const Bytes& rows) {
   Bytes out;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, AbortOnPngError, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendToBytes, nullptr);
-  png_set_compression_level(png, spec.compression);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_compression_level(png, layout.compression);
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
+  if (!layout.palette.empty()) {
     std::vector<png_color> colors;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-      colors.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+      colors.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
   }
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
-                 nullptr);
+  if (!layout.transparency.empty()) {
+    png_set_tRNS(png, info, layout.transparency.data(),
+                 static_cast<int>(layout.transparency.size()), nullptr);
   }
-  if (!spec.transparentColor.empty()) {
+  if (!layout.transparentColor.empty()) {
     png_color_16 key{};
-    const auto& c = spec.transparentColor;
+    const auto& c = layout.transparentColor;
     key.gray = c[0];
     if (c.size() == 3) key = {0, c[0], c[1], c[2], 0};
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
   png_write_info(png, info);
-  const std::size_t rowBytes = PngRowBytes(spec);
-  std::vector<png_bytep> pointers(static_cast<std::size_t>(spec.height));
+  const std::size_t rowBytes = PngRowBytes(layout);
+  std::vector<png_bytep> pointers(static_cast<std::size_t>(layout.height));
   for (std::size_t y = 0; y < pointers.size(); ++y)
     pointers[y] = const_cast<png_bytep>(rows.data() + y * rowBytes);
   png_write_image(png, pointers.data());
@@ -110,7 +110,7 @@ Bytes ExifOrientationPayload(int orientation, bool bigEndian) {
   return out;
 }
 
-Bytes EncodeJpeg(const JpegSpec& spec, const Bytes& samples) {
+Bytes EncodeJpeg(const JpegLayout& layout, const Bytes& samples) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -119,21 +119,21 @@ Bytes EncodeJpeg(const JpegSpec& spec, const Bytes& samples) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(spec.width);
-  info.image_height = static_cast<JDIMENSION>(spec.height);
-  info.input_components = spec.components;
-  info.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                        : spec.components == 4 ? JCS_CMYK
-                                               : JCS_RGB;
+  info.image_width = static_cast<JDIMENSION>(layout.width);
+  info.image_height = static_cast<JDIMENSION>(layout.height);
+  info.input_components = layout.components;
+  info.in_color_space = layout.components == 1   ? JCS_GRAYSCALE
+                        : layout.components == 4 ? JCS_CMYK
+                                                 : JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&info);
+  jpeg_set_quality(&info, layout.quality, TRUE);
+  if (layout.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  if (spec.orientation != 0) {
-    const Bytes exif = ExifOrientationPayload(spec.orientation, spec.bigEndianExif);
+  if (layout.orientation != 0) {
+    const Bytes exif = ExifOrientationPayload(layout.orientation, layout.bigEndianExif);
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
   }
-  const std::size_t stride = std::size_t{static_cast<unsigned>(spec.width)} * spec.components;
+  const std::size_t stride = std::size_t{static_cast<unsigned>(layout.width)} * layout.components;
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + info.next_scanline * stride);
     jpeg_write_scanlines(&info, &row, 1);

@@ -10,7 +10,7 @@ using Bytes = std::vector<std::uint8_t>;
 // PNG files written with libpng, for tests and benchmarks. `rows` holds the
 // rows as PNG stores them before filtering: packed samples, 16-bit ones big
 // endian, no filter byte. Aborts on any libpng error.
-struct PngSpec {
+struct PngLayout {
   int width = 0;
   int height = 0;
   int colorType = 6;  // PNG_COLOR_TYPE_RGB_ALPHA
@@ -21,12 +21,12 @@ struct PngSpec {
   std::vector<std::uint16_t> transparentColor;  // tRNS: the one transparent gray or R, G, B
   int compression = 6;
 };
-Bytes EncodePng(const PngSpec& spec, const Bytes& rows);
+Bytes EncodePng(const PngLayout& layout, const Bytes& rows);
 
 // JPEG files written with libjpeg. `samples` are interleaved: 3 per pixel for
 // RGB, 1 for gray, 4 for CMYK (stored as given, which Adobe's marker, always
 // written for CMYK, declares inverted). An orientation of 0 writes no EXIF.
-struct JpegSpec {
+struct JpegLayout {
   int width = 0;
   int height = 0;
   int components = 3;  // 1 gray, 3 RGB, 4 CMYK
@@ -35,7 +35,7 @@ struct JpegSpec {
   bool bigEndianExif = false;
   bool progressive = false;
 };
-Bytes EncodeJpeg(const JpegSpec& spec, const Bytes& samples);
+Bytes EncodeJpeg(const JpegLayout& layout, const Bytes& samples);
 
 // The payload of an APP1 segment holding only the orientation tag.
 Bytes ExifOrientationPayload(int orientation, bool bigEndian);

@@ -104,12 +104,12 @@ TEST(PngDecode, GrayExpandsToEqualChannels) {
 }
 
 TEST(PngDecode, PaletteWithTransparency) {
-  const PngSpec spec{.width = 3,
-                     .height = 1,
-                     .colorType = 3,
-                     .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255},
-                     .transparency = {0, 128}};  // the third entry stays opaque
-  const Decoded d = Decode(EncodePng(spec, {2, 1, 0}));
+  const PngLayout layout{.width = 3,
+                         .height = 1,
+                         .colorType = 3,
+                         .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255},
+                         .transparency = {0, 128}};  // the third entry stays opaque
+  const Decoded d = Decode(EncodePng(layout, {2, 1, 0}));
   ExpectWellFormed(d, 3, 1);
   EXPECT_EQ(d.At(0, 0), (Pixel{255, 0, 0, 255}));
   EXPECT_EQ(d.At(1, 0), (Pixel{0, 255, 0, 128}));
@@ -226,9 +226,9 @@ TEST(JpegDecode, EachExifOrientationIsApplied) {
   for (const Case& c : cases) {
     for (const bool bigEndian : {false, true}) {
       SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (bigEndian ? " MM" : " II"));
-      const JpegSpec spec{
+      const JpegLayout layout{
           .width = 32, .height = 16, .orientation = c.orientation, .bigEndianExif = bigEndian};
-      const Decoded d = Decode(EncodeJpeg(spec, Quadrants(3)));
+      const Decoded d = Decode(EncodeJpeg(layout, Quadrants(3)));
       const bool swapped = c.orientation >= 5;
       ExpectWellFormed(d, swapped ? 16 : 32, swapped ? 32 : 16);
       EXPECT_EQ(ShownQuadrants(d), c.shown);
