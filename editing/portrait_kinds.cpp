@@ -14,51 +14,58 @@ const std::array<std::string, kKindCount> g_kindCaptions = {
 
 const KindsTable& StandardKinds() {
   using raster::InterpolationMode;
-  static const KindsTable kinds = [] {
-    struct Fixed {
-      int viewWidth, viewHeight, outWidth, outHeight, divisor;
-      InterpolationMode colorMode;
-      AlphaRule alphaRule;
-    };
-    constexpr auto kPlain = InterpolationMode::kDefault;
-    constexpr auto kBilinear = InterpolationMode::kHighQualityBilinear;
-    constexpr auto kTimesSource = AlphaRule::kMaskTimesSourceAlpha;
-    constexpr auto kMaskAlone = AlphaRule::kMaskAlone;
-    static constexpr Fixed kFixed[kKindCount] = {
-        {480, 480, 256, 256, 2, kPlain, kTimesSource},
-        {422, 600, 512, 1024, 1, kPlain, kTimesSource},
-        {408, 240, 256, 128, 2, kPlain, kMaskAlone},
-        {288, 246, 128, 128, 3, kBilinear, kTimesSource},
-        {288, 288, 64, 64, 6, kBilinear, kMaskAlone},
-    };
-    KindsTable table{};
-    for (int i = 0; i < kKindCount; ++i) {
-      const Fixed& f = kFixed[i];
-      PortraitKind& kind = table[i];
-      kind.viewWidth = f.viewWidth;
-      kind.viewHeight = f.viewHeight;
-      kind.outWidth = f.outWidth;
-      kind.outHeight = f.outHeight;
-      kind.divisor = f.divisor;
-      kind.colorMode = f.colorMode;
-      kind.alphaRule = f.alphaRule;
-    }
-    return table;
-  }();
+  constexpr auto kPlain = InterpolationMode::kDefault;
+  constexpr auto kBilinear = InterpolationMode::kHighQualityBilinear;
+  constexpr auto kTimesSource = AlphaRule::kMaskTimesSourceAlpha;
+  constexpr auto kMaskAlone = AlphaRule::kMaskAlone;
+  static const KindsTable kinds = {{
+      {.viewWidth = 480,
+       .viewHeight = 480,
+       .outWidth = 256,
+       .outHeight = 256,
+       .divisor = 2,
+       .colorMode = kPlain,
+       .alphaRule = kTimesSource},
+      {.viewWidth = 422,
+       .viewHeight = 600,
+       .outWidth = 512,
+       .outHeight = 1024,
+       .divisor = 1,
+       .colorMode = kPlain,
+       .alphaRule = kTimesSource},
+      {.viewWidth = 408,
+       .viewHeight = 240,
+       .outWidth = 256,
+       .outHeight = 128,
+       .divisor = 2,
+       .colorMode = kPlain,
+       .alphaRule = kMaskAlone},
+      {.viewWidth = 288,
+       .viewHeight = 246,
+       .outWidth = 128,
+       .outHeight = 128,
+       .divisor = 3,
+       .colorMode = kBilinear,
+       .alphaRule = kTimesSource},
+      {.viewWidth = 288,
+       .viewHeight = 288,
+       .outWidth = 64,
+       .outHeight = 64,
+       .divisor = 6,
+       .colorMode = kBilinear,
+       .alphaRule = kMaskAlone},
+  }};
   return kinds;
 }
 
+// Takes the fixed fields; the stored placements stay as they are.
 void FillKindsTable() {
   for (int i = 0; i < kKindCount; ++i) {
-    PortraitKind& kind = g_kinds[i];
-    const PortraitKind& fixed = StandardKinds()[i];
-    kind.viewWidth = fixed.viewWidth;
-    kind.viewHeight = fixed.viewHeight;
-    kind.outWidth = fixed.outWidth;
-    kind.outHeight = fixed.outHeight;
-    kind.divisor = fixed.divisor;
-    kind.colorMode = fixed.colorMode;
-    kind.alphaRule = fixed.alphaRule;
+    PortraitKind kind = StandardKinds()[i];
+    kind.savedX = g_kinds[i].savedX;
+    kind.savedY = g_kinds[i].savedY;
+    kind.savedScale = g_kinds[i].savedScale;
+    g_kinds[i] = kind;
   }
 }
 

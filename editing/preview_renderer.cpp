@@ -60,17 +60,21 @@ std::uint64_t PreviewRenderer::Request(const KindsTable& kinds, const KindMasks&
   const std::uint64_t number = ++m_requests;
   m_waiting = Job{kinds, masks, placements, kindBits, first, number};
   if (!m_thread.joinable()) {
-    const Job job = *m_waiting;
-    m_waiting.reset();
-    m_busy = true;
-    Render(job, lock);
-    m_busy = false;
-    m_idle.notify_all();
+    RenderWaiting(lock);
     return number;
   }
   lock.unlock();
   m_wake.notify_one();
   return number;
+}
+
+void PreviewRenderer::RenderWaiting(std::unique_lock<std::mutex>& lock) {
+  const Job job = *m_waiting;
+  m_waiting.reset();
+  m_busy = true;
+  Render(job, lock);
+  m_busy = false;
+  m_idle.notify_all();
 }
 
 void PreviewRenderer::WaitIdle() {
@@ -83,12 +87,7 @@ void PreviewRenderer::Run() {
   for (;;) {
     m_wake.wait(lock, [this] { return m_stop || m_waiting; });
     if (m_stop) return;
-    const Job job = *m_waiting;
-    m_waiting.reset();
-    m_busy = true;
-    Render(job, lock);
-    m_busy = false;
-    m_idle.notify_all();
+    RenderWaiting(lock);
   }
 }
 

@@ -59,6 +59,8 @@ class PreviewRenderer {
   struct Source;
 
   void Run();
+  // Takes the waiting job and renders it; `lock` is held on entry and on return.
+  void RenderWaiting(std::unique_lock<std::mutex>& lock);
   void Render(const Job& job, std::unique_lock<std::mutex>& lock);
 
   Delivery m_deliver;

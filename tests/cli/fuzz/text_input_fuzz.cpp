@@ -8,19 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "../../imaging/fuzz/fuzz_require.h"
 #include "cli/manifest.h"
 #include "cli/portrait_job.h"
 #include "editing/recipe.h"
 
 namespace {
-
-#define REQUIRE(condition)                                                         \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
 
 bool SamePlacement(const visage::Placement& a, const visage::Placement& b) {
   return a.x == b.x && a.y == b.y && std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;

@@ -14,16 +14,9 @@
 #include "imaging/source_bmp.h"
 
 void FuzzPhotoReader(const std::uint8_t* data, std::size_t size);
+#include "fuzz_require.h"
 
 namespace {
-
-#define REQUIRE(condition)                                                         \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
 
 struct Images {
   visage::BmpLoadResult result;

@@ -11,20 +11,13 @@
 #include <span>
 #include <string>
 
+#include "fuzz_require.h"
 #include "imaging/bmp_header.h"
 #include "imaging/little_endian.h"
 #include "photos/exif_orientation.h"
 #include "photos/source_photo.h"
 
 namespace {
-
-#define REQUIRE(condition)                                                         \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
 
 struct Images {
   visage::PhotoOutcome outcome;
