@@ -71,10 +71,26 @@ bool ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster:
   return lay.Clear(kOpaqueBlack) && lay.DrawImageUnscaled(reductionImage, 0, 0);
 }
 
+bool CoversFrame(const PlacedRect& rect, const PortraitKind& kind) {
+  return rect.x <= 0 && rect.y <= 0 &&
+         static_cast<long long>(rect.x) + rect.width >= kind.viewWidth &&
+         static_cast<long long>(rect.y) + rect.height >= kind.viewHeight;
+}
+
+// What the alpha path gives for a frame that is white all over: the reduction
+// stays white (its weights sum to one), laid on the black canvas.
+bool FillReducedWhite(raster::Bitmap& canvas, const PortraitKind& kind) {
+  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
+  raster::Surface lay(canvas);
+  return lay.Clear(kOpaqueBlack) && lay.FillRect(0xFFFFFFFF, 0, 0, kind.viewWidth / kind.divisor,
+                                                 kind.viewHeight / kind.divisor);
+}
+
 // The alpha path: the source's alpha through the kind's frame and reduction,
 // always resampled in high quality.
 bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
                        const PortraitKind& kind, const PlacedRect& rect) {
+  if (source.opaque && CoversFrame(rect, kind)) return FillReducedWhite(scratch.alphaCanvas, kind);
   const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
                                     : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
                                                   InterpolationMode::kHighQuality);

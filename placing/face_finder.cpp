@@ -1,5 +1,7 @@
 #include "placing/face_finder.h"
 
+#include "placing/dlib_matrix_setup.h"
+
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/image_transforms.h>
@@ -8,6 +10,10 @@
 #include <algorithm>
 #include <exception>
 #include <system_error>
+
+#ifdef DLIB_USE_BLAS
+#error "dlib's matrix code must not call BLAS here: see dlib_matrix_setup.h"
+#endif
 
 namespace visage::placing {
 namespace {

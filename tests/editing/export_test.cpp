@@ -152,18 +152,24 @@ TEST_F(ExportTest, OpaqueShortcutWritesTheSameFiles) {
   ASSERT_TRUE(IsOpaqueBmp32({color.data(), color.size()}));
   auto colorImage = raster::Image::FromBmp32(color.data(), color.size());
   auto alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
-  const std::array<Placement, kKindCount> placements = {
-      Placement{-13, 7, 2.37f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {-40, -20, 3.3f}, {1, 2, 0.17f}};
+  // Frames partly uncovered (kind 32's picture one pixel short of the right
+  // edge, kind 35's of the bottom), then frames the picture covers (kind 35's
+  // ends exactly on the right and bottom edges).
+  const Placements placementSets[] = {
+      {Placement{-297, -3, 8.0f}, {5, -3, 0.61f}, {100, 50, 1.0f}, {0, -1, 4.033f}, {1, 2, 0.17f}},
+      {Placement{-10, -3, 8.0f}, {-7, -5, 10.0f}, {0, 0, 4.21f}, {0, 0, 4.033f}, {0, 0, 4.73f}}};
   EnsureOutputFolder(m_dir / "slow");
   EnsureOutputFolder(m_dir / "fast");
-  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, g_kinds, g_masks, placements, 1,
-                              m_dir / "slow"));
-  ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, true}, g_kinds, g_masks, placements, 1,
-                              m_dir / "fast"));
-  for (int kind = 32; kind <= 36; ++kind) {
-    SCOPED_TRACE(kind);
-    const std::string name = PortraitFileName(kind, 1);
-    EXPECT_TRUE(ReadBytes(m_dir / "slow" / name) == ReadBytes(m_dir / "fast" / name));
+  for (const Placements& placements : placementSets) {
+    ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, g_kinds, g_masks, placements, 1,
+                                m_dir / "slow"));
+    ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, true}, g_kinds, g_masks, placements, 1,
+                                m_dir / "fast"));
+    for (int kind = 32; kind <= 36; ++kind) {
+      SCOPED_TRACE(kind);
+      const std::string name = PortraitFileName(kind, 1);
+      EXPECT_TRUE(ReadBytes(m_dir / "slow" / name) == ReadBytes(m_dir / "fast" / name));
+    }
   }
   EXPECT_FALSE(IsOpaqueBmp32({m_color.data(), m_color.size()}));
 }
