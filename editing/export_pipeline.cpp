@@ -102,14 +102,14 @@ std::atomic<bool> g_refuseThreads{false};
 
 // Runs `work` on a second thread when one can be started, else on this one.
 template <typename Work>
-std::future<bool> StartBeside(Work work) {
+auto StartBeside(Work work) -> std::future<decltype(work())> {
   try {
     if (g_refuseThreads.load()) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
     return std::async(std::launch::async, work);
   } catch (const std::system_error&) {
-    std::promise<bool> done;
+    std::promise<decltype(work())> done;
     done.set_value(work());
     return done.get_future();
   }
@@ -170,14 +170,19 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
                         DrawnSize(source.color.height(), placement.scale)};
   // The two paths share nothing but the read-only source, kind and rectangle.
-  std::future<bool> alphaPath = StartBeside([&] {
+  // An alpha path with nothing to resample is not worth a thread.
+  const auto alphaWork = [&] {
     return kind.alphaRule == AlphaRule::kMaskAlone ||
            RenderAlphaCanvas(scratch, source, kind, rect);
-  });
+  };
+  const bool alphaIsFill =
+      kind.alphaRule == AlphaRule::kMaskAlone || (source.opaque && CoversFrame(rect, kind));
+  std::future<bool> alphaPath;
+  if (!alphaIsFill) alphaPath = StartBeside(alphaWork);
   const bool colorDone =
       RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode) &&
       ReduceOntoCanvas(scratch.colorReduction, canvas, scratch.colorFrame, kind, kind.colorMode);
-  const bool alphaDone = alphaPath.get();
+  const bool alphaDone = alphaIsFill ? alphaWork() : alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
   }
@@ -196,19 +201,44 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     if (!problem.empty()) return Failure{{}, std::move(problem)};
   }
   RemoveStaleTemporaries(folder);
-  thread_local raster::Bitmap canvas;
-  for (int i = 0; i < kKindCount; ++i) {
+  // Each file is written (and synced) beside the render of the next kind, so
+  // the wait for the disk overlaps the work; the files still land in kind
+  // order and the first failure ends the save. The folder is synced once,
+  // after the last rename, also when a later file failed.
+  thread_local raster::Bitmap canvases[2];
+  std::future<std::optional<Failure>> writing;
+  std::optional<Failure> failure;
+  bool renamed = false;
+  const auto finishWriting = [&] {
+    if (!writing.valid()) return;
+    failure = writing.get();
+    renamed = renamed || !failure;
+  };
+  for (int i = 0; i < kKindCount && !failure; ++i) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
-    if (auto failure = RenderKindCanvas(source, kinds, masks, i, placements[i], canvas)) {
-      failure->file = file.string();
-      return failure;
+    raster::Bitmap& canvas = canvases[i % 2];
+    std::optional<Failure> renderFailure =
+        RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
+    if (renderFailure) renderFailure->file = file.string();
+    finishWriting();
+    if (failure) break;
+    if (renderFailure) {
+      failure = std::move(renderFailure);
+      break;
     }
-    Failure error;
-    if (!WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error)) {
+    writing = StartBeside([&canvas, file]() -> std::optional<Failure> {
+      Failure error;
+      if (WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error,
+                           FolderSync::kByCaller)) {
+        return std::nullopt;
+      }
       return error;
-    }
+    });
   }
-  return std::nullopt;
+  finishWriting();
+  Failure syncError;
+  if (renamed && !SyncFolder(folder, &syncError) && !failure) return syncError;
+  return failure;
 }
 
 void RefuseThreadsForTesting(bool refuse) { g_refuseThreads.store(refuse); }

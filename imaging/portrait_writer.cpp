@@ -7,12 +7,11 @@
 #include <string>
 
 #include "imaging/bmp_header.h"
-#include "imaging/replace_file.h"
 
 namespace visage {
 
 bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& file, int width,
-                      int height, Failure* error) {
+                      int height, Failure* error, FolderSync sync) {
   const long long rows = std::llabs(height);
   const long long pixelBytes = 4LL * width * rows;  // both below 2^31: no overflow
   if (pixels == nullptr || width <= 0 || rows <= 0 ||
@@ -29,7 +28,7 @@ bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& f
   const std::array<std::span<const std::uint8_t>, 2> parts = {
       std::span<const std::uint8_t>(header),
       std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(pixelBytes))};
-  return ReplaceFile(file, parts, error);
+  return ReplaceFile(file, parts, error, sync);
 }
 
 }  // namespace visage

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "imaging/failure.h"
+#include "imaging/replace_file.h"
 
 namespace visage {
 
@@ -11,8 +12,8 @@ namespace visage {
 // top-down BMP of width x |height| to `file`. The file is written under a
 // temporary name in the same folder and renamed into place; on failure nothing
 // is left behind, `error` (if given) names the file and the reason, and the
-// result is false.
+// result is false. `sync` as for ReplaceFile.
 bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& file, int width,
-                      int height, Failure* error = nullptr);
+                      int height, Failure* error = nullptr, FolderSync sync = FolderSync::kEach);
 
 }  // namespace visage

@@ -35,9 +35,9 @@ int RefuseReadOnly(const std::filesystem::path& file) {
   return S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0 ? EACCES : 0;
 }
 
-// Makes the rename itself durable. File systems that cannot sync a folder say
-// EINVAL; that is no failure of the save.
-int SyncFolder(const std::filesystem::path& folder) {
+// Makes the renames in `folder` durable. File systems that cannot sync a
+// folder say EINVAL; that is no failure of the save.
+int SyncFolderError(const std::filesystem::path& folder) {
   FileDescriptor dir(
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return errno;
@@ -65,7 +65,8 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) 
 }  // namespace
 
 bool ReplaceFile(const std::filesystem::path& file,
-                 std::span<const std::span<const std::uint8_t>> parts, Failure* error) {
+                 std::span<const std::span<const std::uint8_t>> parts, Failure* error,
+                 FolderSync sync) {
   if (const int err = RefuseReadOnly(file)) return Fail(error, file, err);
   std::filesystem::path temporary;
   int registration = -1;
@@ -83,9 +84,14 @@ bool ReplaceFile(const std::filesystem::path& file,
   if (err == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) err = errno;
   if (err != 0) ::unlink(temporary.c_str());
   ForgetTemporary(registration);
-  if (err == 0) err = SyncFolder(file.parent_path());
+  if (err == 0 && sync == FolderSync::kEach) err = SyncFolderError(file.parent_path());
   if (err != 0) return Fail(error, file, err);
   return true;
+}
+
+bool SyncFolder(const std::filesystem::path& folder, Failure* error) {
+  const int err = SyncFolderError(folder);
+  return err == 0 || Fail(error, folder.empty() ? "." : folder, err);
 }
 
 void FailWritesAfterForTesting(std::optional<std::size_t> bytes) {

@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -253,6 +254,25 @@ TEST_F(ExportTest, ABitmapThatCannotBeHadStopsTheSaveAtItsKind) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"00032_00001.bmp"});
+}
+
+// A file that cannot be written ends the save there: the kinds before it are
+// on disk, the next kind (already rendered beside the write) is not written,
+// and no temporary file stays.
+TEST_F(ExportTest, AFileThatCannotBeWrittenEndsTheSaveAtItsKind) {
+  std::filesystem::create_directories(m_dir / "out" / "00034_00001.bmp");
+  const auto failure = Export({});
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->file, (m_dir / "out" / "00034_00001.bmp").string());
+  EXPECT_EQ(failure->reason, "Is a directory");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"00032_00001.bmp", "00033_00001.bmp", "00034_00001.bmp"}));
+  EXPECT_EQ(Output(33).size(), 2097206u);
 }
 
 // Only our own pattern, and only of a process that no longer runs, is removed.
