@@ -23,7 +23,7 @@ using raster::InterpolationMode;
 // The scratch bitmaps of one render, kept between renders on the same thread
 // so their memory is reused.
 struct RenderScratch {
-  raster::Bitmap colorFrame, colorReduction, alphaFrame, alphaReduction, alphaCanvas;
+  raster::Bitmap colorFrame, alphaFrame, alphaCanvas;
 };
 
 // The source's rectangle in the frame: its placement and its drawn size.
@@ -48,27 +48,19 @@ bool FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect
   return raster::Surface(frame).FillRect(0xFFFFFFFF, rect.x, rect.y, rect.width, rect.height);
 }
 
-// The frame reduced by the divisor over opaque black, then laid unscaled into
-// the top-left corner of a black canvas.
-bool ReduceOntoCanvas(raster::Bitmap& reduction, raster::Bitmap& canvas, raster::Bitmap& frame,
-                      const PortraitKind& kind, InterpolationMode mode) {
-  if (!reduction.Reset(kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor)) {
-    return false;
-  }
-  raster::Surface reduce(reduction);
+// The frame reduced by the divisor over opaque black, in the top-left corner
+// of a black canvas. The reduction is opaque, so drawing it straight onto the
+// canvas gives the pixels a reduction bitmap laid there would.
+bool ReduceOntoCanvas(raster::Bitmap& canvas, raster::Bitmap& frame, const PortraitKind& kind,
+                      InterpolationMode mode) {
+  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
+  raster::Surface reduce(canvas);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   reduce.SetInterpolationMode(mode);
   raster::Image frameImage = raster::Image::FromBitmap(frame);
-  if (!reduce.Clear(kOpaqueBlack) ||
-      !reduce.DrawImage(frameImage, 0, 0, reduction.width(), reduction.height())) {
-    return false;
-  }
-  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
-  raster::Surface lay(canvas);
-  lay.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
-  lay.SetInterpolationMode(mode);
-  raster::Image reductionImage = raster::Image::FromBitmap(reduction);
-  return lay.Clear(kOpaqueBlack) && lay.DrawImageUnscaled(reductionImage, 0, 0);
+  return reduce.Clear(kOpaqueBlack) &&
+         reduce.DrawImage(frameImage, 0, 0, kind.viewWidth / kind.divisor,
+                          kind.viewHeight / kind.divisor);
 }
 
 bool CoversFrame(const PlacedRect& rect, const PortraitKind& kind) {
@@ -94,8 +86,8 @@ bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
   const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
                                     : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
                                                   InterpolationMode::kHighQuality);
-  return framed && ReduceOntoCanvas(scratch.alphaReduction, scratch.alphaCanvas, scratch.alphaFrame,
-                                    kind, InterpolationMode::kHighQuality);
+  return framed && ReduceOntoCanvas(scratch.alphaCanvas, scratch.alphaFrame, kind,
+                                    InterpolationMode::kHighQuality);
 }
 
 std::atomic<bool> g_refuseThreads{false};
@@ -181,7 +173,7 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   if (!alphaIsFill) alphaPath = StartBeside(alphaWork);
   const bool colorDone =
       RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode) &&
-      ReduceOntoCanvas(scratch.colorReduction, canvas, scratch.colorFrame, kind, kind.colorMode);
+      ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode);
   const bool alphaDone = alphaIsFill ? alphaWork() : alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
