@@ -136,9 +136,9 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
   }
 }
 
-// Rounds to bytes; a premultiplied colour never exceeds its alpha, whatever
-// the kernel's lobes did, and an opaque picture's alpha is 255.
-[[gnu::always_inline]] inline void StorePixel(v_float32x4 v, bool opaque, std::uint8_t* out) {
+// Limits to bytes; a premultiplied colour never exceeds its alpha, whatever
+// the kernel's lobes did, and an opaque picture's alpha is 255. Rounded half up.
+[[gnu::always_inline]] inline cv::v_int32x4 RoundedPixel(v_float32x4 v, bool opaque) {
   v = cv::v_min(cv::v_max(v, cv::v_setzero_f32()), cv::v_setall_f32(255.0f));
   if (opaque) {
     v = cv::v_select(v_float32x4(0.0f, 0.0f, 0.0f, 1.0f) == cv::v_setall_f32(1.0f),
@@ -146,32 +146,65 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
   } else {
     v = cv::v_min(v, cv::v_broadcast_element<3>(v));
   }
-  const cv::v_int32x4 rounded = cv::v_trunc(v + cv::v_setall_f32(0.5f));
-  const cv::v_uint16x8 words = cv::v_pack_u(rounded, rounded);
-  alignas(16) std::uint8_t bytes[16];
-  cv::v_store(bytes, cv::v_pack(words, words));
-  std::memcpy(out, bytes, 4);
+  return cv::v_trunc(v + cv::v_setall_f32(0.5f));
 }
 
-// Horizontal pass of one output row from the vertical sums.
-void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
-  const AxisWeights& columns = *job.columns;
-  for (int e = job.x0; e < job.x1; ++e) {
-    const float* weights = columns.WeightsOf(e);
-    const float* base = acc + static_cast<std::size_t>(columns.first[e] - job.low) * 4;
+// The horizontal taps of one output column over the vertical sums.
+struct ColumnTaps {
+  const int* first;
+  const int* count;
+  const float* weights;
+  std::size_t taps;
+  const int* nearLow;
+  const int* nearHigh;
+  bool clamp;
+  const float* acc;  // the sums, indexed by source column
+
+  explicit ColumnTaps(const Job& job, const float* sums)
+      : first(job.columns->first.data()),
+        count(job.columns->count.data()),
+        weights(job.columns->weights.data()),
+        taps(static_cast<std::size_t>(job.columns->taps)),
+        nearLow(job.columns->nearLow.data()),
+        nearHigh(job.columns->nearHigh.data()),
+        clamp(job.columns->clamp),
+        acc(sums - static_cast<std::ptrdiff_t>(job.low) * 4) {}
+
+  [[gnu::always_inline]] v_float32x4 Sum(int e) const {
+    const float* w = weights + static_cast<std::size_t>(e) * taps;
+    const float* base = acc + static_cast<std::ptrdiff_t>(first[e]) * 4;
     v_float32x4 sum = cv::v_setzero_f32();
-    for (int k = 0; k < columns.count[e]; ++k) {
-      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4),
-                         cv::v_setall_f32(weights[k]), sum);
+    for (int k = 0; k < count[e]; ++k) {
+      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), cv::v_setall_f32(w[k]),
+                         sum);
     }
-    if (columns.clamp) {
-      const v_float32x4 a =
-          cv::v_load(acc + static_cast<std::size_t>(columns.nearLow[e] - job.low) * 4);
-      const v_float32x4 b =
-          cv::v_load(acc + static_cast<std::size_t>(columns.nearHigh[e] - job.low) * 4);
-      sum = Between(sum, a, b);
+    if (clamp) {
+      sum = Between(sum, cv::v_load(acc + static_cast<std::ptrdiff_t>(nearLow[e]) * 4),
+                    cv::v_load(acc + static_cast<std::ptrdiff_t>(nearHigh[e]) * 4));
     }
-    StorePixel(sum, job.source->opaque, out + static_cast<std::size_t>(e - job.x0) * 4);
+    return sum;
+  }
+};
+
+// Horizontal pass of one output row from the vertical sums, four pixels to a
+// store.
+void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
+  const ColumnTaps taps(job, acc);
+  const bool opaque = job.source->opaque;
+  int e = job.x0;
+  for (; e + 4 <= job.x1; e += 4, out += 16) {
+    const cv::v_uint16x8 low =
+        cv::v_pack_u(RoundedPixel(taps.Sum(e), opaque), RoundedPixel(taps.Sum(e + 1), opaque));
+    const cv::v_uint16x8 high =
+        cv::v_pack_u(RoundedPixel(taps.Sum(e + 2), opaque), RoundedPixel(taps.Sum(e + 3), opaque));
+    cv::v_store(out, cv::v_pack(low, high));
+  }
+  for (; e < job.x1; ++e, out += 4) {
+    const cv::v_int32x4 rounded = RoundedPixel(taps.Sum(e), opaque);
+    const cv::v_uint16x8 words = cv::v_pack_u(rounded, rounded);
+    alignas(16) std::uint8_t bytes[16];
+    cv::v_store(bytes, cv::v_pack(words, words));
+    std::memcpy(out, bytes, 4);
   }
 }
 

@@ -64,8 +64,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double r = Since(start);
+    // Again with fresh images, so nothing the first render kept is reused.
+    const auto color2 = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
+    const auto alpha2 = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size());
     start = Clock::now();
-    RenderKindCanvas(source, StandardKinds(), masks, i, placements[i], canvas);
+    RenderKindCanvas({color2, alpha2, source.opaque}, StandardKinds(), masks, i, placements[i],
+                     canvas);
     const double again = Since(start);
     start = Clock::now();
     const std::string file = std::string(argv[2]) + "/" + PortraitFileName(kFirstKindNumber + i, 1);
