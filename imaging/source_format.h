@@ -26,7 +26,7 @@ struct SourceFormat {
 
 // Pixels are worked on in bands of rows of about this many bytes, small
 // enough to stay in cache from one pass over them to the next.
-inline constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kBandBytes = std::size_t{128} << 10;
 
 // Rows of `format` in one band: at least 1, at most `limit` and all of them.
 std::uint32_t RowsPerBand(const SourceFormat& format, std::uint32_t limit);
