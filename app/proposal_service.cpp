@@ -1,5 +1,8 @@
 #include "app/proposal_service.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <map>
 #include <system_error>
 
@@ -12,6 +15,7 @@ namespace visage {
 namespace {
 
 constexpr char kProposalCaption[] = "自动放置";
+constexpr int kBackgroundNice = 10;
 constexpr char kNotReadyText[] = "正在寻找人脸，请稍候再试";
 
 // The model takes most of a second to load: every window of the process
@@ -51,6 +55,9 @@ const placing::FaceFinder& ProposalService::Finder() {
 }
 
 void ProposalService::Work() {
+  // Background work: the window, the preview and a save come first when the
+  // cores are busy. Only this thread is lowered (Linux nices threads).
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
   auto finder = LoadFinder(m_modelPath);
   std::unique_lock lock(m_mutex);
   if (!m_finder) m_finder = finder;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/app_icon.h"
 #include "app/credit_line.h"
@@ -114,7 +115,9 @@ void CVisageDlg::ConnectButtons() {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
             [this, handler = handler] {
               handler(*this);
-              m_proposals->SourceMaybeChanged();
+              // Once the picture is on screen: the gray copy the face search
+              // starts from takes a moment on large pictures.
+              QTimer::singleShot(0, this, [this] { m_proposals->SourceMaybeChanged(); });
             });
   }
 }

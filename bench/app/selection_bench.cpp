@@ -3,7 +3,7 @@
 // and alpha images, the source image, the first crop-view frame).
 //   bench_selection [--runs N] SOURCE.bmp...
 // Prints, per source, the median wall time and page faults of the runs, each
-// in a fresh window with nothing kept from the one before.
+// in a fresh window with nothing kept from the one before but the face model.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
@@ -47,6 +48,11 @@ bool SelectOnce(const std::string& path, Run& run) {
   run.faults = PageFaults() - faults;
   run.ms = std::chrono::duration<double, std::milli>(end - start).count();
   const bool shown = visage::g_editing == 1;
+  // The face search that follows a selection is background work: let it end
+  // so that it does not run into the next selection timed.
+  while (shown && !dialog.proposals().ProposalsReady()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   visage::ResetEditingState();
   return shown;
 }
@@ -75,6 +81,12 @@ int main(int argc, char** argv) {
   if (sources.empty()) {
     std::fprintf(stderr, "usage: %s [--runs N] SOURCE.bmp...\n", argv[0]);
     return 2;
+  }
+  // One selection untimed first: the face model loads once per process.
+  if (Run warmUp; !SelectOnce(sources.front(), warmUp)) {
+    std::fprintf(stderr, "%s: the picture did not come up in the window\n",
+                 sources.front().c_str());
+    return 1;
   }
   std::printf("%-40s %10s %10s %10s\n", "source", "median_ms", "min_ms", "faults");
   for (const std::string& source : sources) {
