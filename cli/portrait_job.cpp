@@ -72,8 +72,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
   }
   if (auto failure = EnsureOutputFolder(folder)) return failure;
   const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
-  const PortraitSource source{colorImage, alphaImage,
-                              IsOpaqueBmp32({colorBmp.data(), colorBmp.size()})};
+  const PortraitSource source{colorImage, alphaImage, picture.opaque};
   return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }
 

@@ -20,7 +20,7 @@ std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture&
     return Failure{path.string(), std::string(OneLine(message->text))};
   }
   const BmpLoadResult load = LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize,
-                                           picture.alphaBmp, picture.alphaBmpSize);
+                                           picture.alphaBmp, picture.alphaBmpSize, &picture.opaque);
   if (const auto message = LoadMessage(load)) {
     return Failure{path.string(), std::string(OneLine(message->text))};
   }
@@ -66,7 +66,10 @@ std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path,
   if (!IsPhotoSource(path)) return LoadBmp(path, picture);
   const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
                                                picture.alphaBmp, picture.alphaBmpSize);
-  if (outcome.result == PhotoLoadResult::kLoaded) return std::nullopt;
+  if (outcome.result == PhotoLoadResult::kLoaded) {
+    picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
+    return std::nullopt;
+  }
   return Failure{path.string(), PhotoRefusalText(outcome)};
 }
 

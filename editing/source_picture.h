@@ -17,6 +17,7 @@ struct SourcePicture {
   std::int32_t colorBmpSize = 0;
   ByteBuffer alphaBmp;
   std::int32_t alphaBmpSize = 0;
+  bool opaque = false;  // every alpha 255: the alpha image is plain white
 };
 
 // Why a PNG or JPEG was refused, without the file's name: the kind of refusal
@@ -29,7 +30,8 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
 // Loads any source the tool takes: PNG and JPEG (told by their content, or by
 // their name when the content is no BMP either) through the photo decoder,
 // everything else through the BMP check and decoder with their messages on
-// one line. Nothing on success, else the file and the reason.
+// one line. Nothing on success (with `opaque` set), else the file and the
+// reason.
 std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture);
 
 }  // namespace visage

@@ -31,13 +31,15 @@ BmpCheckResult CheckBmpFile(const std::filesystem::path& path);
 // Decodes into the colour image and the alpha image, each a complete 32-bit
 // top-down BMP in memory of 54 + 4 * W * |H| bytes, the alpha image with every
 // pixel's blue, green and red set to its alpha. On any result but kLoaded the
-// four out-parameters are left untouched.
+// four out-parameters are left untouched. LoadSourceBmp also says, when asked,
+// whether the picture is opaque as IsOpaqueBmp32 would find, without a pass of
+// its own over the colour image.
 BmpLoadResult DecodeSourceBmp(std::span<const std::uint8_t> file, ByteBuffer& colorBmp,
                               std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
                               std::int32_t& alphaBmpSize);
 BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& colorBmp,
                             std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                            std::int32_t& alphaBmpSize);
+                            std::int32_t& alphaBmpSize, bool* opaque = nullptr);
 
 // True when every pixel of an in-memory 32-bit BMP as the decoder builds it
 // has alpha 255, so its alpha image is plain white.

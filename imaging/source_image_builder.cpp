@@ -44,13 +44,23 @@ void ExpandBgrRow(const std::uint8_t* bgr, std::uint8_t* bgra, std::size_t pixel
   }
 }
 
-// Writes each pixel's alpha into all four bytes of `gray`.
-void SpreadAlphaRow(const std::uint8_t* bgra, std::uint8_t* gray, std::size_t pixels) {
+// Writes each pixel's alpha into all four bytes of `gray`; true when every
+// alpha was 255.
+bool SpreadAlphaRow(const std::uint8_t* bgra, std::uint8_t* gray, std::size_t pixels) {
+  std::uint32_t all = 0xFF;
   std::size_t i = 0;
   if constexpr (kWordsAreBmpOrder) {
-    for (; i < pixels; ++i) StoreWord(gray + 4 * i, (LoadWord(bgra + 4 * i) >> 24) * 0x01010101u);
+    for (; i < pixels; ++i) {
+      const std::uint32_t alpha = LoadWord(bgra + 4 * i) >> 24;
+      all &= alpha;
+      StoreWord(gray + 4 * i, alpha * 0x01010101u);
+    }
   }
-  for (; i < pixels; ++i) std::memset(gray + 4 * i, bgra[4 * i + 3], 4);
+  for (; i < pixels; ++i) {
+    all &= bgra[4 * i + 3];
+    std::memset(gray + 4 * i, bgra[4 * i + 3], 4);
+  }
+  return all == 0xFF;
 }
 
 // The fourth bytes of two pixels in a 64-bit word.
@@ -138,7 +148,7 @@ void SourceImageBuilder::CompletePlacedRows(std::uint32_t fileRow, std::uint32_t
   const std::size_t rowBytes = std::size_t{4} * m_format.width;
   for (std::uint32_t i = fileRow; i < fileRow + count; ++i) {
     if (m_alphaSeen) {
-      SpreadAlphaRow(ColorRow(i), AlphaRow(i), m_format.width);
+      if (!SpreadAlphaRow(ColorRow(i), AlphaRow(i), m_format.width)) m_allAlphaFull = false;
     } else {
       SetAlphaBytes(ColorRow(i), m_format.width, 255);
       std::memset(AlphaRow(i), 255, rowBytes);

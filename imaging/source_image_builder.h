@@ -29,6 +29,10 @@ class SourceImageBuilder {
   // at ColorRow() itself, e.g. by reading the file straight into them.
   void CompletePlacedRows(std::uint32_t fileRow, std::uint32_t count);
 
+  // Every pixel of the colour image has alpha 255 (so the alpha image is plain
+  // white); known once every row was converted or placed.
+  bool opaque() const { return m_format.bytesPerPixel == 3 || !m_alphaSeen || m_allAlphaFull; }
+
   // Hands both images over; call once, after every row was converted or placed.
   void Finish(ByteBuffer& colorBmp, std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
               std::int32_t& alphaBmpSize);
@@ -44,6 +48,7 @@ class SourceImageBuilder {
   // Whether a 32-bit pixel with a non-zero fourth byte has come yet. Until one
   // does, rows are built opaque, which is right if none ever comes.
   bool m_alphaSeen = false;
+  bool m_allAlphaFull = true;  // of the rows built with their own alpha
 };
 
 }  // namespace visage

@@ -58,7 +58,7 @@ bool ReadRowsThroughBand(int fd, const SourceFormat& format, SourceImageBuilder&
 // can only make a read come up short, which refuses the file.
 BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& colorBmp,
                             std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                            std::int32_t& alphaBmpSize) {
+                            std::int32_t& alphaBmpSize, bool* opaque) {
   std::uint64_t length = 0;
   const FileDescriptor file = OpenRegularFileForReading(path, length);
   if (!file.valid()) return BmpLoadResult::kReadFailed;
@@ -75,6 +75,7 @@ BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& color
   const bool read = format.bytesPerPixel == 4 ? ReadRowsInPlace(file.get(), format, builder)
                                               : ReadRowsThroughBand(file.get(), format, builder);
   if (!read) return BmpLoadResult::kReadFailed;
+  if (opaque != nullptr) *opaque = builder.opaque();
   builder.Finish(colorBmp, colorBmpSize, alphaBmp, alphaBmpSize);
   return BmpLoadResult::kLoaded;
 }

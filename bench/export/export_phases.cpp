@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   }
   const auto color = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
   const auto alpha = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size());
-  const PortraitSource source{color, alpha,
-                              IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()})};
+  const PortraitSource source{color, alpha, picture.opaque};
   std::printf("load %.2f", Since(start));
   const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
   raster::Bitmap canvas;

@@ -95,7 +95,9 @@ TEST_F(PlacementTest, EachKindShowsItsOwnPlacementWithItsAlphaRule) {
       SCOPED_TRACE(::testing::Message() << "outside at " << int(x) << "," << int(y));
       const Bgra got = CanvasPixel(canvas, static_cast<int>(x), static_cast<int>(y));
       EXPECT_EQ(got.b + got.g + got.r, 0);
-      if (timesSource) EXPECT_EQ(got.a, 0);
+      if (timesSource) {
+        EXPECT_EQ(got.a, 0);
+      }
     }
   }
 }

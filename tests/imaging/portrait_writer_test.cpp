@@ -251,7 +251,7 @@ TEST_F(PortraitWriterTest, TerminationRemovesTheTemporaryFile) {
         if (std::filesystem::is_empty(".")) ::_exit(3);  // the temporary must be there now
         ::raise(s_signal);
       });
-      ::chdir(m_dir.path().c_str());
+      if (::chdir(m_dir.path().c_str()) != 0) ::_exit(5);
       Write(4, color, alpha, "out.bmp");
       ::_exit(4);  // not reached when the signal ends the process
     }

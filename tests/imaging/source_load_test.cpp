@@ -15,11 +15,12 @@ struct Images {
   BmpLoadResult result;
   ByteBuffer color, alpha;
   std::int32_t colorSize = -1, alphaSize = -1;
+  bool opaque = false;
 };
 
 Images Load(const std::filesystem::path& path) {
   Images i;
-  i.result = LoadSourceBmp(path, i.color, i.colorSize, i.alpha, i.alphaSize);
+  i.result = LoadSourceBmp(path, i.color, i.colorSize, i.alpha, i.alphaSize, &i.opaque);
   return i;
 }
 
@@ -34,7 +35,8 @@ bool Same(const ByteBuffer& a, const ByteBuffer& b) {
 }
 
 // Reading from disk streams the pixels in bands; it must give what decoding
-// the whole file from memory gives, byte for byte.
+// the whole file from memory gives, byte for byte, and say of its opacity what
+// a pass over the colour image would.
 void ExpectLoadMatchesDecode(const Bytes& file) {
   const testing::TempDir dir;
   testing::WriteFile(dir / "source.bmp", file);
@@ -45,6 +47,7 @@ void ExpectLoadMatchesDecode(const Bytes& file) {
   EXPECT_EQ(loaded.alphaSize, decoded.alphaSize);
   EXPECT_TRUE(Same(loaded.color, decoded.color));
   EXPECT_TRUE(Same(loaded.alpha, decoded.alpha));
+  EXPECT_EQ(loaded.opaque, IsOpaqueBmp32({decoded.color.data(), decoded.color.size()}));
 }
 
 TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
@@ -69,6 +72,15 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
   };
   ExpectLoadMatchesDecode(testing::MakeBmp(clear, 700, 1900, 32, true));
   ExpectLoadMatchesDecode(testing::MakeBmp(lastSeen, 700, 1900, 32, true));
+  // Fourth bytes all 255, and all 255 but the last one read.
+  const auto full = [](int x, int y) {
+    return testing::Pixel{1, 2, static_cast<std::uint8_t>(x + y), 255};
+  };
+  const auto lastLess = [&](int x, int y) {
+    return x == 699 && y == 0 ? testing::Pixel{1, 2, 3, 254} : full(x, y);
+  };
+  ExpectLoadMatchesDecode(testing::MakeBmp(full, 700, 1900, 32, true));
+  ExpectLoadMatchesDecode(testing::MakeBmp(lastLess, 700, 1900, 32, true));
 }
 
 TEST(LoadSourceBmp, RefusesLikeTheDecoder) {
