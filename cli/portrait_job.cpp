@@ -49,7 +49,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
                                     std::vector<std::string>& notes) {
   SourcePicture picture;
-  if (auto failure = LoadSourcePicture(job.source, picture)) return failure;
+  if (auto failure = LoadSourcePicture(job.source, picture, /*whiteAlpha=*/false)) return failure;
   const ByteBuffer& colorBmp = picture.colorBmp;
   const ByteBuffer& alphaBmp = picture.alphaBmp;
   Placements placements = job.placements;

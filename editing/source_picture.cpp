@@ -9,7 +9,8 @@
 namespace visage {
 namespace {
 
-std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture& picture) {
+std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture& picture,
+                               bool whiteAlpha) {
   const BmpCheckResult check = CheckBmpFile(path);
   if (check == BmpCheckResult::kRefusedSilently) {
     std::string reason = path.empty() ? "no file name given" : ReadRefusalReason(path);
@@ -19,8 +20,9 @@ std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture&
   if (const auto message = CheckMessage(check)) {
     return Failure{path.string(), std::string(OneLine(message->text))};
   }
-  const BmpLoadResult load = LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize,
-                                           picture.alphaBmp, picture.alphaBmpSize, &picture.opaque);
+  const BmpLoadResult load =
+      LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
+                    picture.alphaBmpSize, &picture.opaque, whiteAlpha);
   if (const auto message = LoadMessage(load)) {
     return Failure{path.string(), std::string(OneLine(message->text))};
   }
@@ -61,9 +63,9 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
   return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
 }
 
-std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path,
-                                         SourcePicture& picture) {
-  if (!IsPhotoSource(path)) return LoadBmp(path, picture);
+std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,
+                                         bool whiteAlpha) {
+  if (!IsPhotoSource(path)) return LoadBmp(path, picture, whiteAlpha);
   const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
                                                picture.alphaBmp, picture.alphaBmpSize);
   if (outcome.result == PhotoLoadResult::kLoaded) {

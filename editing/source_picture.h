@@ -32,6 +32,9 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
 // everything else through the BMP check and decoder with their messages on
 // one line. Nothing on success (with `opaque` set), else the file and the
 // reason.
-std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture);
+// `whiteAlpha` false: an opaque BMP of 24 bits gets no alpha image, for an
+// export that reads the alpha image only of pictures that are not opaque.
+std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,
+                                         bool whiteAlpha = true);
 
 }  // namespace visage

@@ -98,10 +98,11 @@ void SetAlphaBytes(std::uint8_t* bgra, std::size_t pixels, std::uint8_t alpha) {
 
 bool SourceImageBuilder::Allocate() {
   m_color = ByteBuffer::Allocate(m_format.imageSize);
-  m_alpha = ByteBuffer::Allocate(m_format.imageSize);
-  if (m_color.empty() || m_alpha.empty()) return false;
+  if (m_withAlpha) m_alpha = ByteBuffer::Allocate(m_format.imageSize);
+  if (m_color.empty() || (m_withAlpha && m_alpha.empty())) return false;
   const auto heightField = -static_cast<std::int32_t>(m_format.height);
   for (ByteBuffer* image : {&m_color, &m_alpha}) {
+    if (image->empty()) continue;
     WriteBmpHeader(image->data(), static_cast<std::uint32_t>(m_format.imageSize),
                    static_cast<std::int32_t>(m_format.width), heightField);
   }
@@ -123,7 +124,7 @@ void SourceImageBuilder::ConvertRows(std::uint32_t fileRow, std::uint32_t count,
   if (m_format.bytesPerPixel == 3) {
     for (std::uint32_t i = 0; i < count; ++i, rows += m_format.rowStride) {
       ExpandBgrRow(rows, ColorRow(fileRow + i), m_format.width);
-      std::memset(AlphaRow(fileRow + i), 255, rowBytes);
+      if (m_withAlpha) std::memset(AlphaRow(fileRow + i), 255, rowBytes);
     }
     return;
   }
@@ -174,7 +175,7 @@ void SourceImageBuilder::RestoreZeroAlpha(std::uint32_t rows) {
 void SourceImageBuilder::Finish(ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
                                 ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize) {
   colorBmpSize = static_cast<std::int32_t>(m_format.imageSize);
-  alphaBmpSize = colorBmpSize;
+  alphaBmpSize = m_withAlpha ? colorBmpSize : 0;
   colorBmp = std::move(m_color);
   alphaBmp = std::move(m_alpha);
 }

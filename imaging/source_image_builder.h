@@ -13,9 +13,12 @@ namespace visage {
 // Rows must come in file order.
 class SourceImageBuilder {
  public:
-  explicit SourceImageBuilder(const SourceFormat& format) : m_format(format) {}
+  // `whiteAlpha` false leaves out the alpha image of a 24-bit picture, which
+  // would be plain white: Finish then hands over an empty one.
+  explicit SourceImageBuilder(const SourceFormat& format, bool whiteAlpha = true)
+      : m_format(format), m_withAlpha(whiteAlpha || format.bytesPerPixel == 4) {}
 
-  // Allocates both images and writes their headers; false when memory cannot be had.
+  // Allocates the images and writes their headers; false when memory cannot be had.
   bool Allocate();
 
   // Where file row `fileRow` lands in the colour image: 4 * width bytes.
@@ -43,6 +46,7 @@ class SourceImageBuilder {
   void RestoreZeroAlpha(std::uint32_t rows);
 
   SourceFormat m_format;
+  bool m_withAlpha = true;
   ByteBuffer m_color;
   ByteBuffer m_alpha;
   // Whether a 32-bit pixel with a non-zero fourth byte has come yet. Until one

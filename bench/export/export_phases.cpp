@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   auto start = Clock::now();
   SourcePicture picture;
-  if (auto failure = LoadSourcePicture(argv[1], picture)) {
+  if (auto failure = LoadSourcePicture(argv[1], picture, /*whiteAlpha=*/false)) {
     std::fprintf(stderr, "%s\n", cli::FailureLine(*failure).c_str());
     return 1;
   }

@@ -83,6 +83,31 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
   ExpectLoadMatchesDecode(testing::MakeBmp(lastLess, 700, 1900, 32, true));
 }
 
+// Without the white alpha image a 24-bit picture loads its colour image alone;
+// a 32-bit picture, whose alpha may matter, still gets its alpha image.
+TEST(LoadSourceBmp, LeavesOutOnlyAWhiteAlphaImage) {
+  const testing::TempDir dir;
+  for (const int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    testing::WriteFile(dir / "source.bmp", testing::MakeBmp(Distinct, 7, 5, bits, true));
+    const Images whole = Load(dir / "source.bmp");
+    Images lean;
+    lean.result = LoadSourceBmp(dir / "source.bmp", lean.color, lean.colorSize, lean.alpha,
+                                lean.alphaSize, &lean.opaque, /*whiteAlpha=*/false);
+    ASSERT_EQ(lean.result, BmpLoadResult::kLoaded);
+    EXPECT_TRUE(Same(lean.color, whole.color));
+    EXPECT_EQ(lean.colorSize, whole.colorSize);
+    EXPECT_EQ(lean.opaque, whole.opaque);
+    if (bits == 24) {
+      EXPECT_TRUE(lean.alpha.empty());
+      EXPECT_EQ(lean.alphaSize, 0);
+    } else {
+      EXPECT_TRUE(Same(lean.alpha, whole.alpha));
+      EXPECT_EQ(lean.alphaSize, whole.alphaSize);
+    }
+  }
+}
+
 TEST(LoadSourceBmp, RefusesLikeTheDecoder) {
   const Bytes whole = testing::MakeBmp(Distinct, 3, 2, 24, true);
   for (std::size_t length = 0; length < whole.size(); ++length) {
