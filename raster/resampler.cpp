@@ -112,18 +112,22 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
   for (const ColumnRun& run : job.runs) {
     for (int x = run.begin; x < run.end; x += 4) {
       const int n = std::min(4, run.end - x);
+      // Pixels past the run but in the row are read and left unused: a
+      // reduction without prefilter reads runs of two columns, and copying
+      // every such pair into a padded block would cost more than the sums.
+      const int loaded = std::min(4, src.width - x);
       const std::size_t offset = static_cast<std::size_t>(x) * 4;
       Quad sum{cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32()};
       const std::uint8_t* p = first + offset;
       for (int k = 0; k < count; ++k, p += src.stride) {
-        const Quad q = LoadQuad<kStraight>(p, n);
+        const Quad q = LoadQuad<kStraight>(p, loaded);
         const v_float32x4 w = cv::v_setall_f32(weights[k]);
         sum = {cv::v_muladd(q.p0, w, sum.p0), cv::v_muladd(q.p1, w, sum.p1),
                cv::v_muladd(q.p2, w, sum.p2), cv::v_muladd(q.p3, w, sum.p3)};
       }
       if (rows.clamp) {
-        const Quad a = LoadQuad<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, n);
-        const Quad b = LoadQuad<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, n);
+        const Quad a = LoadQuad<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, loaded);
+        const Quad b = LoadQuad<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, loaded);
         sum = {Between(sum.p0, a.p0, b.p0), Between(sum.p1, a.p1, b.p1),
                Between(sum.p2, a.p2, b.p2), Between(sum.p3, a.p3, b.p3)};
       }
