@@ -83,9 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Images loaded;
-  loaded.result =
-      visage::LoadSourceBmp(path, loaded.color, loaded.colorSize, loaded.alpha, loaded.alphaSize);
+  bool opaque = false;
+  loaded.result = visage::LoadSourceBmp(path, loaded.color, loaded.colorSize, loaded.alpha,
+                                        loaded.alphaSize, &opaque);
   REQUIRE(SameImages(decoded, loaded));
+  if (loaded.result == visage::BmpLoadResult::kLoaded) {
+    // The opacity it reports is what a pass over the colour image finds.
+    REQUIRE(opaque == visage::IsOpaqueBmp32({loaded.color.data(), loaded.color.size()}));
+    // Without the white alpha image: the same colour image, and an alpha
+    // image left out only when the picture is opaque.
+    Images lean;
+    bool leanOpaque = false;
+    lean.result = visage::LoadSourceBmp(path, lean.color, lean.colorSize, lean.alpha,
+                                        lean.alphaSize, &leanOpaque, /*whiteAlpha=*/false);
+    REQUIRE(lean.result == loaded.result && leanOpaque == opaque);
+    REQUIRE(lean.colorSize == loaded.colorSize && lean.color.size() == loaded.color.size() &&
+            std::memcmp(lean.color.data(), loaded.color.data(), lean.color.size()) == 0);
+    REQUIRE((lean.alpha.empty() && lean.alphaSize == 0 && opaque) ||
+            (lean.alphaSize == loaded.alphaSize && lean.alpha.size() == loaded.alpha.size() &&
+             std::memcmp(lean.alpha.data(), loaded.alpha.data(), lean.alpha.size()) == 0));
+  }
   FuzzPhotoReader(data, size);
   return 0;
 }
