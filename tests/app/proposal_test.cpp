@@ -1,5 +1,6 @@
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,6 +29,21 @@ class ProposalTest : public QObject {
   QTemporaryDir m_dir;
 
   QPushButton* Button(int id) { return static_cast<QPushButton*>(m_dialog->Control(id)); }
+  // The nice value of each of this process's threads (field 19 of its stat).
+  static QList<int> ThreadNiceValues() {
+    QList<int> values;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile stat(tasks.filePath(task + "/stat"));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QByteArray text = stat.readAll();
+      // Fields after the command name, which ends at the last ')': state is field 3.
+      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 16) values.append(fields[16].toInt());
+    }
+    return values;
+  }
+
   void SelectSource(const QString& path) {
     m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
     Button(IDC_SELECT_SOURCE)->click();
@@ -76,6 +92,13 @@ class ProposalTest : public QObject {
     Button(IDC_NEXT_STEP)->click();
     QCOMPARE(g_offsetX, proposal.kinds[1].placement.x);
     QCOMPARE(g_scale, proposal.kinds[1].placement.scale);
+  }
+
+  // The face search is background work: its thread runs niced, the window's
+  // own thread does not.
+  void faceSearchThreadRunsNiced() {
+    QTRY_VERIFY_WITH_TIMEOUT(ThreadNiceValues().contains(10), 10000);
+    QVERIFY(ThreadNiceValues().contains(0));
   }
 
   void noFaceSaysSoAndChangesNothing() {
