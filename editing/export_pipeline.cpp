@@ -69,8 +69,9 @@ bool CoversFrame(const PlacedRect& rect, const PortraitKind& kind) {
          static_cast<long long>(rect.y) + rect.height >= kind.viewHeight;
 }
 
-// What the alpha path gives for a frame that is white all over: the reduction
-// stays white (its weights sum to one), laid on the black canvas.
+// What the alpha path gives for a frame that is white all over (an opaque
+// picture covering it): the reduction stays white (its weights sum to one),
+// laid on the black canvas.
 bool FillReducedWhite(raster::Bitmap& canvas, const PortraitKind& kind) {
   if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
   raster::Surface lay(canvas);
@@ -82,7 +83,6 @@ bool FillReducedWhite(raster::Bitmap& canvas, const PortraitKind& kind) {
 // always resampled in high quality.
 bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
                        const PortraitKind& kind, const PlacedRect& rect) {
-  if (source.opaque && CoversFrame(rect, kind)) return FillReducedWhite(scratch.alphaCanvas, kind);
   const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
                                     : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
                                                   InterpolationMode::kHighQuality);
@@ -162,19 +162,19 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
                         DrawnSize(source.color.height(), placement.scale)};
   // The two paths share nothing but the read-only source, kind and rectangle.
-  // An alpha path with nothing to resample is not worth a thread.
-  const auto alphaWork = [&] {
-    return kind.alphaRule == AlphaRule::kMaskAlone ||
-           RenderAlphaCanvas(scratch, source, kind, rect);
-  };
-  const bool alphaIsFill =
-      kind.alphaRule == AlphaRule::kMaskAlone || (source.opaque && CoversFrame(rect, kind));
+  // The alpha path has nothing to do (the mask alone), a fill, or a render;
+  // only a render is worth a thread.
+  const bool alphaNeeded = kind.alphaRule != AlphaRule::kMaskAlone;
+  const bool alphaFilled = alphaNeeded && source.opaque && CoversFrame(rect, kind);
   std::future<bool> alphaPath;
-  if (!alphaIsFill) alphaPath = StartBeside(alphaWork);
+  if (alphaNeeded && !alphaFilled) {
+    alphaPath = StartBeside([&] { return RenderAlphaCanvas(scratch, source, kind, rect); });
+  }
   const bool colorDone =
       RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode) &&
       ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode);
-  const bool alphaDone = alphaIsFill ? alphaWork() : alphaPath.get();
+  const bool alphaDone =
+      !alphaNeeded || (alphaFilled ? FillReducedWhite(scratch.alphaCanvas, kind) : alphaPath.get());
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
   }
@@ -206,18 +206,17 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     failure = writing.get();
     renamed = renamed || !failure;
   };
-  for (int i = 0; i < kKindCount && !failure; ++i) {
+  for (int i = 0; i < kKindCount; ++i) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
     raster::Bitmap& canvas = canvases[i % 2];
     std::optional<Failure> renderFailure =
         RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
-    if (renderFailure) renderFailure->file = file.string();
-    finishWriting();
-    if (failure) break;
-    if (renderFailure) {
+    finishWriting();  // the file before lands first, and so does its failure
+    if (!failure && renderFailure) {
+      renderFailure->file = file.string();
       failure = std::move(renderFailure);
-      break;
     }
+    if (failure) break;
     writing = StartBeside([&canvas, file]() -> std::optional<Failure> {
       Failure error;
       if (WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error,

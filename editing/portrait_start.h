@@ -15,4 +15,9 @@ void ReleaseSource(DialogPort& port);
 // confirms, which closes it.
 bool AbandonPortrait(DialogPort& port);
 
+// A portrait begins at kind 32: only "下一步" of the workflow buttons is
+// usable, kind 32's caption shows, the crop view has the focus and the
+// editing flag is set.
+void BeginAtFirstKind(DialogPort& port);
+
 }  // namespace visage

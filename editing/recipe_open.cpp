@@ -73,13 +73,8 @@ void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
   g_scale = recipe->placements[0].scale;
   port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(recipe->number));
   port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
-  port.EnableControl(IDC_SELECT_SOURCE, false);
-  port.EnableControl(IDC_NEXT_STEP, true);
   port.EnableControl(IDC_SAVE, false);
-  port.EnableControl(IDC_CONTINUE, false);
-  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[0]);
-  port.SetFocus(IDC_CROP_VIEW);
-  g_editing = 1;
+  BeginAtFirstKind(port);
   RedrawCropView(port, g_liveX, g_liveY, port.CropViewClientRect());
 }
 

@@ -35,6 +35,15 @@ bool AbandonPortrait(DialogPort& port) {
   return true;
 }
 
+void BeginAtFirstKind(DialogPort& port) {
+  port.EnableControl(IDC_SELECT_SOURCE, false);
+  port.EnableControl(IDC_NEXT_STEP, true);
+  port.EnableControl(IDC_CONTINUE, false);
+  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[0]);
+  port.SetFocus(IDC_CROP_VIEW);
+  g_editing = 1;
+}
+
 namespace {
 
 bool CheckSource(DialogPort& port, const std::string& path) {
@@ -108,12 +117,7 @@ void OnSelectSource(DialogPort& port) {
   ForgetProposals();
   DrawFirstPicture(port);
 
-  port.EnableControl(IDC_SELECT_SOURCE, false);
-  port.EnableControl(IDC_NEXT_STEP, true);
-  port.EnableControl(IDC_CONTINUE, false);
-  port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[0]);
-  port.SetFocus(IDC_CROP_VIEW);
-  g_editing = 1;
+  BeginAtFirstKind(port);
   if (g_continueMode) CountNumberUp(port);
 }
 

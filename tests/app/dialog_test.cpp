@@ -12,6 +12,7 @@
 #include "app/qt_translations.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
+#include "dialog_fixture.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
 #include "editing/portrait_kinds.h"
@@ -58,18 +59,9 @@ class DialogTest : public QObject {
   }
 
  private slots:
-  void init() {
-    ResetEditingState();
-    QVERIFY(m_dir.isValid());
-    QDir::setCurrent(m_dir.path());
-    m_dialog = std::make_unique<CVisageDlg>();
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-  }
+  void init() { QVERIFY(OpenDialogIn(m_dir, m_dialog)); }
   void cleanup() {
-    StopPendingAnswers();
-    m_dialog.reset();
-    ResetEditingState();
+    CloseDialog(m_dialog);
     QDir(m_dir.filePath("BMPOUT")).removeRecursively();
   }
 

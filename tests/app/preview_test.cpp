@@ -15,6 +15,7 @@
 #include "app/kind_tile.h"
 #include "app/preview_window.h"
 #include "app/visage_dlg.h"
+#include "dialog_fixture.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
 #include "editing/portrait_kinds.h"
@@ -99,21 +100,14 @@ class PreviewTest : public QObject {
   }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
   void init() {
-    ResetEditingState();
-    QVERIFY(m_dir.isValid());
-    QDir::setCurrent(m_dir.path());
     QDir(m_dir.filePath("BMPOUT")).removeRecursively();
-    m_dialog = std::make_unique<CVisageDlg>();
-    m_preview = std::make_unique<PreviewWindow>(m_dialog.get());
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(OpenDialogIn(m_dir, m_dialog,
+                         [this] { m_preview = std::make_unique<PreviewWindow>(m_dialog.get()); }));
     m_preview->ShowBesideDialog();
   }
   void cleanup() {
-    StopPendingAnswers();
     m_preview.reset();
-    m_dialog.reset();
-    ResetEditingState();
+    CloseDialog(m_dialog);
   }
 
   void opensBesideWithoutTakingTheFocus() {

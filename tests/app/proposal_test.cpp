@@ -11,6 +11,7 @@
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
+#include "dialog_fixture.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
 #include "modal_answers.h"
@@ -57,19 +58,8 @@ class ProposalTest : public QObject {
   }
 
  private slots:
-  void init() {
-    ResetEditingState();
-    QVERIFY(m_dir.isValid());
-    QDir::setCurrent(m_dir.path());
-    m_dialog = std::make_unique<CVisageDlg>();
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-  }
-  void cleanup() {
-    StopPendingAnswers();
-    m_dialog.reset();
-    ResetEditingState();
-  }
+  void init() { QVERIFY(OpenDialogIn(m_dir, m_dialog)); }
+  void cleanup() { CloseDialog(m_dialog); }
 
   void shortcutTakesTheProposalsAndNextStepFollowsThem() {
     SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));

@@ -1,22 +1,23 @@
 // Feeds arbitrary bytes through the source check and the decoder, and the same
 // bytes as a file through the loader, which must agree with the decoder; then
 // through the PNG and JPEG part (photo_reader_fuzz.cpp).
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz_images.h"
 #include "imaging/bmp_header.h"
 #include "imaging/little_endian.h"
 #include "imaging/source_bmp.h"
 
 void FuzzPhotoReader(const std::uint8_t* data, std::size_t size);
-#include "fuzz_require.h"
 
 namespace {
+
+using visage::fuzzing::AsFile;
+using visage::fuzzing::RequireAlphaOfColor;
+using visage::fuzzing::SameBytes;
 
 struct Images {
   visage::BmpLoadResult result;
@@ -40,28 +41,12 @@ void CheckAccepted(const std::uint8_t* data, const Images& images) {
     REQUIRE(visage::ReadI32Le(image->data() + 18) == width);
     REQUIRE(visage::ReadI32Le(image->data() + 22) == -rows);
   }
-  for (std::int64_t i = 54; i < size; i += 4) {
-    const std::uint8_t a = images.color.data()[i + 3];
-    const std::uint8_t* gray = images.alpha.data() + i;
-    REQUIRE(gray[0] == a && gray[1] == a && gray[2] == a && gray[3] == a);
-  }
+  RequireAlphaOfColor(images.color, images.alpha, static_cast<std::size_t>(size));
 }
 
 bool SameImages(const Images& a, const Images& b) {
-  const auto same = [](const visage::ByteBuffer& x, const visage::ByteBuffer& y) {
-    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
-  };
   return a.result == b.result && a.colorSize == b.colorSize && a.alphaSize == b.alphaSize &&
-         same(a.color, b.color) && same(a.alpha, b.alpha);
-}
-
-// The input as a file, in memory: one file reused for every input.
-std::string AsFile(const std::uint8_t* data, std::size_t size) {
-  static const int fd = memfd_create("bmp-reader-fuzz", MFD_CLOEXEC);
-  REQUIRE(fd >= 0);
-  REQUIRE(ftruncate(fd, 0) == 0);
-  REQUIRE(size == 0 || pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-  return "/proc/self/fd/" + std::to_string(fd);
+         SameBytes(a.color, b.color) && SameBytes(a.alpha, b.alpha);
 }
 
 }  // namespace
@@ -97,11 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lean.result = visage::LoadSourceBmp(path, lean.color, lean.colorSize, lean.alpha,
                                         lean.alphaSize, &leanOpaque, /*whiteAlpha=*/false);
     REQUIRE(lean.result == loaded.result && leanOpaque == opaque);
-    REQUIRE(lean.colorSize == loaded.colorSize && lean.color.size() == loaded.color.size() &&
-            std::memcmp(lean.color.data(), loaded.color.data(), lean.color.size()) == 0);
+    REQUIRE(lean.colorSize == loaded.colorSize && SameBytes(lean.color, loaded.color));
     REQUIRE((lean.alpha.empty() && lean.alphaSize == 0 && opaque) ||
-            (lean.alphaSize == loaded.alphaSize && lean.alpha.size() == loaded.alpha.size() &&
-             std::memcmp(lean.alpha.data(), loaded.alpha.data(), lean.alpha.size()) == 0));
+            (lean.alphaSize == loaded.alphaSize && SameBytes(lean.alpha, loaded.alpha)));
   }
   FuzzPhotoReader(data, size);
   return 0;

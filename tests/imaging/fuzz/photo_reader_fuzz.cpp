@@ -1,9 +1,6 @@
 // The PNG and JPEG decoder's part of the source reader fuzz target: the bytes
 // are decoded from memory and, as a file, through the loader, which must
 // agree; the EXIF orientation reader gets them as an APP1 payload.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +8,17 @@
 #include <span>
 #include <string>
 
-#include "fuzz_require.h"
+#include "fuzz_images.h"
 #include "imaging/bmp_header.h"
 #include "imaging/little_endian.h"
 #include "photos/exif_orientation.h"
 #include "photos/source_photo.h"
 
 namespace {
+
+using visage::fuzzing::AsFile;
+using visage::fuzzing::RequireAlphaOfColor;
+using visage::fuzzing::SameBytes;
 
 struct Images {
   visage::PhotoOutcome outcome;
@@ -41,27 +42,12 @@ void CheckAccepted(const Images& images) {
     REQUIRE(visage::ReadU32Le(image->data() + 2) == size);
     REQUIRE(std::memcmp(image->data() + 18, images.color.data() + 18, 8) == 0);
   }
-  for (std::size_t i = visage::kBmpHeaderSize; i < size; i += 4) {
-    const std::uint8_t a = images.color.data()[i + 3];
-    const std::uint8_t* gray = images.alpha.data() + i;
-    REQUIRE(gray[0] == a && gray[1] == a && gray[2] == a && gray[3] == a);
-  }
+  RequireAlphaOfColor(images.color, images.alpha, size);
 }
 
 bool SameImages(const Images& a, const Images& b) {
-  const auto same = [](const visage::ByteBuffer& x, const visage::ByteBuffer& y) {
-    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
-  };
   return a.outcome.result == b.outcome.result && a.outcome.reason == b.outcome.reason &&
-         a.colorSize == b.colorSize && same(a.color, b.color) && same(a.alpha, b.alpha);
-}
-
-std::string AsFile(const std::uint8_t* data, std::size_t size) {
-  static const int fd = memfd_create("photo-reader-fuzz", MFD_CLOEXEC);
-  REQUIRE(fd >= 0);
-  REQUIRE(ftruncate(fd, 0) == 0);
-  REQUIRE(size == 0 || pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-  return "/proc/self/fd/" + std::to_string(fd);
+         a.colorSize == b.colorSize && SameBytes(a.color, b.color) && SameBytes(a.alpha, b.alpha);
 }
 
 }  // namespace
