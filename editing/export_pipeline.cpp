@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <system_error>
 
 #include "editing/crop_geometry.h"
 #include "imaging/portrait_writer.h"
+#include "imaging/replace_file.h"
 #include "imaging/temporary_files.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
@@ -95,16 +97,33 @@ std::atomic<bool> g_refuseThreads{false};
 // Runs `work` on a second thread when one can be started, else on this one.
 template <typename Work>
 auto StartBeside(Work work) -> std::future<decltype(work())> {
+  // Shared, so that it is still there to run here when no thread starts.
+  const auto shared = std::make_shared<Work>(std::move(work));
   try {
     if (g_refuseThreads.load()) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
-    return std::async(std::launch::async, work);
+    return std::async(std::launch::async, [shared] { return (*shared)(); });
   } catch (const std::system_error&) {
     std::promise<decltype(work())> done;
-    done.set_value(work());
+    done.set_value((*shared)());
     return done.get_future();
   }
+}
+
+// Writes `canvas` as `file`, then places it once the file before it (`before`,
+// when there is one) is placed: the first failure up to this file, if any.
+std::optional<Failure> PlaceAfter(std::future<std::optional<Failure>>& before,
+                                  const raster::Bitmap& canvas, const std::filesystem::path& file) {
+  StagedFile staged;
+  Failure error;
+  const bool written =
+      StagePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), staged, &error);
+  if (before.valid()) {
+    if (std::optional<Failure> earlier = before.get()) return earlier;
+  }
+  if (!written || !staged.Place(&error, FolderSync::kByCaller)) return error;
+  return std::nullopt;
 }
 
 std::string KindText(int kindIndex) { return std::to_string(kFirstKindNumber + kindIndex); }
@@ -193,43 +212,31 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     if (!problem.empty()) return Failure{{}, std::move(problem)};
   }
   RemoveStaleTemporaries(folder);
-  // Each file is written (and synced) beside the render of the next kind, so
-  // the wait for the disk overlaps the work; the files still land in kind
-  // order and the first failure ends the save. The folder is synced once,
-  // after the last rename, also when a later file failed.
-  thread_local raster::Bitmap canvases[2];
-  std::future<std::optional<Failure>> writing;
-  std::optional<Failure> failure;
-  bool renamed = false;
-  const auto finishWriting = [&] {
-    if (!writing.valid()) return;
-    failure = writing.get();
-    renamed = renamed || !failure;
-  };
-  for (int i = 0; i < kKindCount; ++i) {
+  // Each kind's file is written and synced on a thread of its own as soon as
+  // the kind is rendered, so the waits for the disk overlap one another and
+  // the renders. A file is placed only once the one before it is, so the
+  // files land in kind order and the first failure ends the save: the files
+  // after it are removed unplaced. The folder is synced once, at the end.
+  thread_local raster::Bitmap canvases[kKindCount];
+  std::future<std::optional<Failure>> placed;  // the first failure up to the newest file
+  std::optional<Failure> renderFailure;
+  for (int i = 0; i < kKindCount && !renderFailure; ++i) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
-    raster::Bitmap& canvas = canvases[i % 2];
-    std::optional<Failure> renderFailure =
-        RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
-    finishWriting();  // the file before lands first, and so does its failure
-    if (!failure && renderFailure) {
+    raster::Bitmap& canvas = canvases[i];
+    renderFailure = RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
+    if (renderFailure) {
       renderFailure->file = file.string();
-      failure = std::move(renderFailure);
+      break;
     }
-    if (failure) break;
-    writing = StartBeside([&canvas, file]() -> std::optional<Failure> {
-      Failure error;
-      if (WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error,
-                           FolderSync::kByCaller)) {
-        return std::nullopt;
-      }
-      return error;
+    placed = StartBeside([&canvas, file, before = std::move(placed)]() mutable {
+      return PlaceAfter(before, canvas, file);
     });
   }
-  finishWriting();
+  if (!placed.valid()) return renderFailure;
+  std::optional<Failure> failure = placed.get();
   Failure syncError;
-  if (renamed && !SyncFolder(folder, &syncError) && !failure) return syncError;
-  return failure;
+  if (!SyncFolder(folder, &syncError) && !failure && !renderFailure) return syncError;
+  return failure ? failure : renderFailure;
 }
 
 void RefuseThreadsForTesting(bool refuse) { g_refuseThreads.store(refuse); }

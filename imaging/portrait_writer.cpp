@@ -10,8 +10,8 @@
 
 namespace visage {
 
-bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& file, int width,
-                      int height, Failure* error, FolderSync sync) {
+bool StagePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& file, int width,
+                      int height, StagedFile& staged, Failure* error) {
   const long long rows = std::llabs(height);
   const long long pixelBytes = 4LL * width * rows;  // both below 2^31: no overflow
   if (pixels == nullptr || width <= 0 || rows <= 0 ||
@@ -28,7 +28,14 @@ bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& f
   const std::array<std::span<const std::uint8_t>, 2> parts = {
       std::span<const std::uint8_t>(header),
       std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(pixelBytes))};
-  return ReplaceFile(file, parts, error, sync);
+  return staged.Write(file, parts, error);
+}
+
+bool WritePortraitBmp(const std::uint8_t* pixels, const std::filesystem::path& file, int width,
+                      int height, Failure* error) {
+  StagedFile staged;
+  return StagePortraitBmp(pixels, file, width, height, staged, error) &&
+         staged.Place(error, FolderSync::kEach);
 }
 
 }  // namespace visage

@@ -64,14 +64,25 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) 
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& file,
-                 std::span<const std::span<const std::uint8_t>> parts, Failure* error,
-                 FolderSync sync) {
+StagedFile::~StagedFile() {
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  Forget();
+}
+
+void StagedFile::Forget() {
+  m_temporary.clear();
+  ForgetTemporary(m_registration);
+  m_registration = -1;
+}
+
+bool StagedFile::Write(const std::filesystem::path& file,
+                       std::span<const std::span<const std::uint8_t>> parts, Failure* error) {
+  m_file = file;
   if (const int err = RefuseReadOnly(file)) return Fail(error, file, err);
   std::filesystem::path temporary;
-  int registration = -1;
-  FileDescriptor out = CreateTemporary(file.parent_path(), temporary, registration);
+  FileDescriptor out = CreateTemporary(file.parent_path(), temporary, m_registration);
   if (!out.valid()) return Fail(error, file, errno);
+  m_temporary = std::move(temporary);
   int err = 0;
   std::size_t written = 0;
   for (std::size_t i = 0; i < parts.size() && err == 0; ++i) {
@@ -81,12 +92,24 @@ bool ReplaceFile(const std::filesystem::path& file,
   if (err == 0 && ::fsync(out.get()) != 0) err = errno;
   const int closeErr = out.Close();  // some file systems report a failed write only here
   if (err == 0) err = closeErr;
-  if (err == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temporary.c_str());
-  ForgetTemporary(registration);
-  if (err == 0 && sync == FolderSync::kEach) err = SyncFolderError(file.parent_path());
-  if (err != 0) return Fail(error, file, err);
-  return true;
+  if (err == 0) return true;
+  ::unlink(m_temporary.c_str());
+  Forget();
+  return Fail(error, file, err);
+}
+
+bool StagedFile::Place(Failure* error, FolderSync sync) {
+  int err = std::rename(m_temporary.c_str(), m_file.c_str()) == 0 ? 0 : errno;
+  if (err != 0) ::unlink(m_temporary.c_str());
+  Forget();
+  if (err == 0 && sync == FolderSync::kEach) err = SyncFolderError(m_file.parent_path());
+  return err == 0 || Fail(error, m_file, err);
+}
+
+bool ReplaceFile(const std::filesystem::path& file,
+                 std::span<const std::span<const std::uint8_t>> parts, Failure* error) {
+  StagedFile staged;
+  return staged.Write(file, parts, error) && staged.Place(error, FolderSync::kEach);
 }
 
 bool SyncFolder(const std::filesystem::path& folder, Failure* error) {

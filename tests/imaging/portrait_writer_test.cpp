@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 #include "imaging/bmp_header.h"
 #include "imaging/masks.h"
@@ -186,6 +187,27 @@ TEST_F(PortraitWriterTest, AFailedWriteLeavesNothingBehind) {
   FailWritesAfterForTesting(std::nullopt);
   EXPECT_TRUE(Write(2, color, alpha, m_dir / "old.bmp"));  // the cause gone, the same save works
   EXPECT_EQ(testing::ReadFile(m_dir / "old.bmp").size(), 131126u);
+}
+
+// Staged files wait under temporary names until placed, in the order the
+// caller chooses; one given up leaves nothing.
+TEST_F(PortraitWriterTest, StagedFilesWaitUntilPlaced) {
+  const Bytes old(1000, 0x77);
+  testing::WriteFile(m_dir / "b.bmp", old);
+  const Bytes pixels(4 * 3 * 2, 0x42);
+  std::optional<StagedFile> a(std::in_place), b(std::in_place), c(std::in_place);
+  for (auto [staged, name] : {std::pair{&a, "a.bmp"}, {&b, "b.bmp"}, {&c, "c.bmp"}}) {
+    ASSERT_TRUE(StagePortraitBmp(pixels.data(), m_dir / name, 3, 2, **staged, nullptr));
+  }
+  EXPECT_EQ(m_dir.Entries().size(), 4u);  // b.bmp as it was, and three temporaries
+  EXPECT_EQ(testing::ReadFile(m_dir / "b.bmp"), old);
+
+  ASSERT_TRUE(b->Place(nullptr, FolderSync::kEach));
+  c.reset();  // given up
+  ASSERT_TRUE(a->Place(nullptr, FolderSync::kByCaller));
+  EXPECT_EQ(m_dir.Entries(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(testing::ReadFile(m_dir / "b.bmp").size(), 54u + pixels.size());
+  EXPECT_EQ(testing::ReadFile(m_dir / "a.bmp"), testing::ReadFile(m_dir / "b.bmp"));
 }
 
 TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
