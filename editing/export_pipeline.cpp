@@ -33,10 +33,14 @@ struct PlacedRect {
   int x, y, width, height;
 };
 
-// `image` stretched onto `rect` of a frame that starts transparent.
+// `image` stretched onto `rect` of a frame that starts transparent. An opaque
+// image covering the frame paints every pixel, so the frame is not cleared.
 bool RenderFrame(raster::Bitmap& frame, const raster::Image& image, const PortraitKind& kind,
-                 const PlacedRect& rect, InterpolationMode mode) {
-  if (!frame.Reset(kind.viewWidth, kind.viewHeight)) return false;
+                 const PlacedRect& rect, InterpolationMode mode, bool paintsAll = false) {
+  if (!(paintsAll ? frame.ResetUncleared(kind.viewWidth, kind.viewHeight)
+                  : frame.Reset(kind.viewWidth, kind.viewHeight))) {
+    return false;
+  }
   raster::Surface surface(frame);
   surface.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   surface.SetInterpolationMode(mode);
@@ -55,7 +59,7 @@ bool FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect
 // canvas gives the pixels a reduction bitmap laid there would.
 bool ReduceOntoCanvas(raster::Bitmap& canvas, raster::Bitmap& frame, const PortraitKind& kind,
                       InterpolationMode mode) {
-  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
+  if (!canvas.ResetUncleared(kind.outWidth, kind.outHeight)) return false;  // cleared black below
   raster::Surface reduce(canvas);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   reduce.SetInterpolationMode(mode);
@@ -69,16 +73,6 @@ bool CoversFrame(const PlacedRect& rect, const PortraitKind& kind) {
   return rect.x <= 0 && rect.y <= 0 &&
          static_cast<long long>(rect.x) + rect.width >= kind.viewWidth &&
          static_cast<long long>(rect.y) + rect.height >= kind.viewHeight;
-}
-
-// What the alpha path gives for a frame that is white all over (an opaque
-// picture covering it): the reduction stays white (its weights sum to one),
-// laid on the black canvas.
-bool FillReducedWhite(raster::Bitmap& canvas, const PortraitKind& kind) {
-  if (!canvas.Reset(kind.outWidth, kind.outHeight)) return false;
-  raster::Surface lay(canvas);
-  return lay.Clear(kOpaqueBlack) && lay.FillRect(0xFFFFFFFF, 0, 0, kind.viewWidth / kind.divisor,
-                                                 kind.viewHeight / kind.divisor);
 }
 
 // The alpha path: the source's alpha through the kind's frame and reduction,
@@ -181,26 +175,31 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
                         DrawnSize(source.color.height(), placement.scale)};
   // The two paths share nothing but the read-only source, kind and rectangle.
-  // The alpha path has nothing to do (the mask alone), a fill, or a render;
-  // only a render is worth a thread.
-  const bool alphaNeeded = kind.alphaRule != AlphaRule::kMaskAlone;
-  const bool alphaFilled = alphaNeeded && source.opaque && CoversFrame(rect, kind);
+  // An opaque picture covering the frame has an alpha of 255 all over it,
+  // which reduces to 255 all over the reduction: nothing to render then, as
+  // for a kind whose alpha is the mask alone. Only a render is worth a thread.
+  const bool covered = source.opaque && CoversFrame(rect, kind);
+  const bool alphaRendered = kind.alphaRule == AlphaRule::kMaskTimesSourceAlpha && !covered;
   std::future<bool> alphaPath;
-  if (alphaNeeded && !alphaFilled) {
+  if (alphaRendered) {
     alphaPath = StartBeside([&] { return RenderAlphaCanvas(scratch, source, kind, rect); });
   }
   const bool colorDone =
-      RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode) &&
+      RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode, covered) &&
       ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode);
-  const bool alphaDone =
-      !alphaNeeded || (alphaFilled ? FillReducedWhite(scratch.alphaCanvas, kind) : alphaPath.get());
+  const bool alphaDone = !alphaRendered || alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
   }
-  const std::size_t pixels =
-      static_cast<std::size_t>(canvas.width()) * static_cast<std::size_t>(canvas.height());
-  ComposePortraitAlpha(canvas.pixels(), scratch.alphaCanvas.pixels(), masks[kindIndex], pixels,
-                       kind.alphaRule);
+  if (kind.alphaRule == AlphaRule::kMaskTimesSourceAlpha && covered) {
+    ComposeMaskWithinRect(canvas.pixels(), masks[kindIndex], canvas.width(), canvas.height(),
+                          kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor);
+  } else {
+    const std::size_t pixels =
+        static_cast<std::size_t>(canvas.width()) * static_cast<std::size_t>(canvas.height());
+    ComposePortraitAlpha(canvas.pixels(), scratch.alphaCanvas.pixels(), masks[kindIndex], pixels,
+                         kind.alphaRule);
+  }
   return std::nullopt;
 }
 

@@ -18,4 +18,11 @@ enum class AlphaRule {
 void ComposePortraitAlpha(std::uint8_t* colorPixels, const std::uint8_t* alphaPixels,
                           const std::uint8_t* mask, std::size_t pixels, AlphaRule rule);
 
+// kMaskTimesSourceAlpha where the source's alpha is 255 on the top-left
+// `rectWidth` x `rectHeight` of the `width` x `height` canvas and 0 elsewhere
+// (an opaque picture covering its frame): the mask's green byte inside, 0
+// outside, as ComposePortraitAlpha would give with such an alpha canvas.
+void ComposeMaskWithinRect(std::uint8_t* colorPixels, const std::uint8_t* mask, int width,
+                           int height, int rectWidth, int rectHeight);
+
 }  // namespace visage

@@ -44,7 +44,11 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   return *this;
 }
 
-bool Bitmap::Reset(int width, int height) {
+bool Bitmap::Reset(int width, int height) { return Resize(width, height, true); }
+
+bool Bitmap::ResetUncleared(int width, int height) { return Resize(width, height, false); }
+
+bool Bitmap::Resize(int width, int height, bool cleared) {
   m_width = 0;
   m_height = 0;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
@@ -52,7 +56,7 @@ bool Bitmap::Reset(int width, int height) {
   }
   const std::size_t bytes =
       std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (!m_pixels.ReserveZeroed(bytes)) {
+  if (!(cleared ? m_pixels.ReserveZeroed(bytes) : m_pixels.Reserve(bytes))) {
     return false;
   }
   m_width = width;

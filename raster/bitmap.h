@@ -26,6 +26,10 @@ class Bitmap {
   // an empty bitmap.
   bool Reset(int width, int height);
 
+  // The same, but the pixels are left as they were, for a caller that paints
+  // every one of them next.
+  bool ResetUncleared(int width, int height);
+
   int width() const { return m_width; }
   int height() const { return m_height; }
   bool empty() const { return m_width <= 0 || m_height <= 0; }
@@ -36,6 +40,8 @@ class Bitmap {
   const std::uint8_t* pixels() const { return m_pixels.data(); }
 
  private:
+  bool Resize(int width, int height, bool cleared);
+
   int m_width = 0;
   int m_height = 0;
   ByteBuffer m_pixels;

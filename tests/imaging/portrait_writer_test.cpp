@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -111,6 +112,30 @@ TEST_F(PortraitWriterTest, ComposesAlphaByKind) {
       ASSERT_EQ(file[54 + i + 3], c.alpha) << i;
       ASSERT_EQ(0, std::memcmp(&file[54 + i], &before[i], 3)) << i;  // colours untouched
     }
+  }
+}
+
+// The mask inside a top-left rectangle, nothing outside: what the general rule
+// gives with an alpha canvas white on that rectangle and black elsewhere. The
+// mask's three bytes differ, so only its green byte can pass.
+TEST(ComposeMaskWithinRect, MatchesTheGeneralRuleWithAWhiteRectangle) {
+  constexpr int kWidth = 7, kHeight = 5;
+  Bytes mask(3 * kWidth * kHeight);
+  for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(37 * i + 11);
+  for (const auto [rectWidth, rectHeight] :
+       {std::pair{4, 3}, {kWidth, kHeight}, {0, 2}, {9, 9}, {kWidth - 1, kHeight}}) {
+    SCOPED_TRACE(::testing::Message() << rectWidth << "x" << rectHeight);
+    Bytes alpha(4 * kWidth * kHeight, 0);
+    for (int y = 0; y < std::min(rectHeight, kHeight); ++y) {
+      for (int x = 0; x < std::min(rectWidth, kWidth); ++x) {
+        std::memset(&alpha[4 * (y * kWidth + x)], 0xFF, 4);
+      }
+    }
+    Bytes expected(4 * kWidth * kHeight, 0x5A), got = expected;
+    ComposePortraitAlpha(expected.data(), alpha.data(), mask.data(), kWidth * kHeight,
+                         AlphaRule::kMaskTimesSourceAlpha);
+    ComposeMaskWithinRect(got.data(), mask.data(), kWidth, kHeight, rectWidth, rectHeight);
+    EXPECT_EQ(got, expected);
   }
 }
 
