@@ -27,6 +27,9 @@ struct Job {
   int x1;
   int low;  // first source column any output column reads
   std::vector<ColumnRun> runs;
+  // The column weights of entries [x0, x1), each set in all four lanes:
+  // `columns->taps` per entry, as in `columns`.
+  std::vector<v_float32x4> columnWeights;
 };
 
 struct Quad {
@@ -99,35 +102,67 @@ std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1) {
   return runs;
 }
 
-// Vertical pass of one output row over the source columns the row needs,
-// four pixels at a time.
+// The source rows one output row sums, read straight from the plane: each
+// tap converts its pixels again.
 template <bool kStraight>
-void VerticalPass(const Job& job, int rowEntry, float* acc) {
-  const SourcePlane& src = *job.source;
+struct PlaneRows {
+  const std::uint8_t* first;  // the entry's first row
+  std::size_t stride;
+  const std::uint8_t* nearLow;
+  const std::uint8_t* nearHigh;
+  int width;
+
+  [[gnu::always_inline]] Quad At(const std::uint8_t* row, int x) const {
+    return LoadQuad<kStraight>(row + static_cast<std::size_t>(x) * 4, std::min(4, width - x));
+  }
+  [[gnu::always_inline]] Quad Tap(int k, int x) const {
+    return At(first + stride * static_cast<std::size_t>(k), x);
+  }
+  [[gnu::always_inline]] Quad Low(int x) const { return At(nearLow, x); }
+  [[gnu::always_inline]] Quad High(int x) const { return At(nearHigh, x); }
+};
+
+// The same rows as converted once into floats (see ConvertedRows).
+struct FloatRows {
+  const float* const* taps;  // per tap, the row's floats for source column `low`
+  const float* nearLow;
+  const float* nearHigh;
+  int low;
+
+  [[gnu::always_inline]] static Quad At(const float* row, std::size_t offset) {
+    const float* p = row + offset;
+    return {cv::v_load(p), cv::v_load(p + 4), cv::v_load(p + 8), cv::v_load(p + 12)};
+  }
+  [[gnu::always_inline]] std::size_t Offset(int x) const {
+    return static_cast<std::size_t>(x - low) * 4;
+  }
+  [[gnu::always_inline]] Quad Tap(int k, int x) const { return At(taps[k], Offset(x)); }
+  [[gnu::always_inline]] Quad Low(int x) const { return At(nearLow, Offset(x)); }
+  [[gnu::always_inline]] Quad High(int x) const { return At(nearHigh, Offset(x)); }
+};
+
+// Vertical pass of one output row over the source columns the row needs,
+// four pixels at a time. Pixels past a run but in the row are read and left
+// unused: a reduction without prefilter reads runs of two columns, and
+// copying every such pair into a padded block would cost more than the sums.
+template <typename Rows>
+void VerticalPass(const Job& job, int rowEntry, const Rows& source, float* acc) {
   const AxisWeights& rows = *job.rows;
   const int count = rows.count[rowEntry];
   const float* weights = rows.WeightsOf(rowEntry);
-  const auto rowAt = [&](int y) { return src.pixels + src.stride * static_cast<std::size_t>(y); };
-  const std::uint8_t* first = rowAt(rows.first[rowEntry]);
   for (const ColumnRun& run : job.runs) {
     for (int x = run.begin; x < run.end; x += 4) {
       const int n = std::min(4, run.end - x);
-      // Pixels past the run but in the row are read and left unused: a
-      // reduction without prefilter reads runs of two columns, and copying
-      // every such pair into a padded block would cost more than the sums.
-      const int loaded = std::min(4, src.width - x);
-      const std::size_t offset = static_cast<std::size_t>(x) * 4;
       Quad sum{cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32(), cv::v_setzero_f32()};
-      const std::uint8_t* p = first + offset;
-      for (int k = 0; k < count; ++k, p += src.stride) {
-        const Quad q = LoadQuad<kStraight>(p, loaded);
+      for (int k = 0; k < count; ++k) {
+        const Quad q = source.Tap(k, x);
         const v_float32x4 w = cv::v_setall_f32(weights[k]);
         sum = {cv::v_muladd(q.p0, w, sum.p0), cv::v_muladd(q.p1, w, sum.p1),
                cv::v_muladd(q.p2, w, sum.p2), cv::v_muladd(q.p3, w, sum.p3)};
       }
       if (rows.clamp) {
-        const Quad a = LoadQuad<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, loaded);
-        const Quad b = LoadQuad<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, loaded);
+        const Quad a = source.Low(x);
+        const Quad b = source.High(x);
         sum = {Between(sum.p0, a.p0, b.p0), Between(sum.p1, a.p1, b.p1),
                Between(sum.p2, a.p2, b.p2), Between(sum.p3, a.p3, b.p3)};
       }
@@ -138,6 +173,111 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
       if (n > 3) cv::v_store(out + 12, sum.p3);
     }
   }
+}
+
+// The rows output row `rowEntry` reads, from its first tap's to its last or
+// to the rows it is clamped between.
+struct RowSpan {
+  int low;
+  int high;  // past the last
+};
+
+RowSpan RowsRead(const AxisWeights& rows, int rowEntry) {
+  RowSpan span{rows.first[rowEntry], rows.first[rowEntry] + rows.count[rowEntry]};
+  if (rows.clamp) {
+    span.low = std::min(span.low, rows.nearLow[rowEntry]);
+    span.high = std::max(span.high, rows.nearHigh[rowEntry] + 1);
+  }
+  return span;
+}
+
+// Source rows converted to floats (premultiplied when the plane is straight)
+// once, over the columns the job reads, and kept in a ring while the next
+// output rows still sum them: a reduction by s with a prefilter reads each
+// row about four times, and converting is most of a tap's work. A row's
+// floats are exactly what converting it at each tap would give.
+class ConvertedRows {
+ public:
+  // False when rows are read too few times each to repay converting them
+  // (a reduction without prefilter skips rows), or when the ring would take
+  // more memory than is worth holding; the rows are then read from the plane.
+  bool Prepare(const Job& job, int y0, int y1) {
+    int slots = 1;
+    long long reads = 0;
+    RowSpan all{job.rows->first[y0], 0};
+    for (int y = y0; y < y1; ++y) {
+      const RowSpan span = RowsRead(*job.rows, y);
+      slots = std::max(slots, span.high - span.low);
+      reads += job.rows->count[y];
+      all = {std::min(all.low, span.low), std::max(all.high, span.high)};
+    }
+    if (reads < 2LL * (all.high - all.low)) return false;
+    m_rowFloats = static_cast<std::size_t>(job.runs.back().end - job.low + 3) * 4;
+    if (m_rowFloats * static_cast<std::size_t>(slots) * sizeof(float) > kMaxBytes) return false;
+    m_slots = slots;
+    m_floats.resize(m_rowFloats * static_cast<std::size_t>(slots));
+    m_tags.assign(static_cast<std::size_t>(slots), -1);
+    return true;
+  }
+
+  template <bool kStraight>
+  const float* Row(const Job& job, int y) {
+    const auto slot = static_cast<std::size_t>(y % m_slots);
+    float* floats = m_floats.data() + slot * m_rowFloats;
+    if (m_tags[slot] == y) return floats;
+    m_tags[slot] = y;
+    const SourcePlane& src = *job.source;
+    const std::uint8_t* row = src.pixels + src.stride * static_cast<std::size_t>(y);
+    for (const ColumnRun& run : job.runs) {
+      for (int x = run.begin; x < run.end; x += 4) {
+        const Quad q =
+            LoadQuad<kStraight>(row + static_cast<std::size_t>(x) * 4, std::min(4, src.width - x));
+        float* out = floats + static_cast<std::size_t>(x - job.low) * 4;
+        cv::v_store(out, q.p0);
+        cv::v_store(out + 4, q.p1);
+        cv::v_store(out + 8, q.p2);
+        cv::v_store(out + 12, q.p3);
+      }
+    }
+    return floats;
+  }
+
+ private:
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+  std::vector<float> m_floats;
+  std::vector<int> m_tags;  // the row each slot holds, -1 for none
+  std::size_t m_rowFloats = 0;
+  int m_slots = 1;
+};
+
+template <bool kStraight>
+void VerticalPassConverted(const Job& job, int rowEntry, ConvertedRows& converted, float* acc) {
+  const AxisWeights& rows = *job.rows;
+  thread_local std::vector<const float*> taps;
+  const int first = rows.first[rowEntry];
+  taps.resize(static_cast<std::size_t>(rows.count[rowEntry]));
+  for (int k = 0; k < rows.count[rowEntry]; ++k) {
+    taps[static_cast<std::size_t>(k)] = converted.Row<kStraight>(job, first + k);
+  }
+  FloatRows source{taps.data(), nullptr, nullptr, job.low};
+  if (rows.clamp) {
+    source.nearLow = converted.Row<kStraight>(job, rows.nearLow[rowEntry]);
+    source.nearHigh = converted.Row<kStraight>(job, rows.nearHigh[rowEntry]);
+  }
+  VerticalPass(job, rowEntry, source, acc);
+}
+
+template <bool kStraight>
+void VerticalPassFromPlane(const Job& job, int rowEntry, float* acc) {
+  const SourcePlane& src = *job.source;
+  const AxisWeights& rows = *job.rows;
+  const auto rowAt = [&](int y) { return src.pixels + src.stride * static_cast<std::size_t>(y); };
+  PlaneRows<kStraight> source{rowAt(rows.first[rowEntry]), src.stride, nullptr, nullptr, src.width};
+  if (rows.clamp) {
+    source.nearLow = rowAt(rows.nearLow[rowEntry]);
+    source.nearHigh = rowAt(rows.nearHigh[rowEntry]);
+  }
+  VerticalPass(job, rowEntry, source, acc);
 }
 
 // Limits to bytes; a premultiplied colour never exceeds its alpha, whatever
@@ -157,8 +297,9 @@ void VerticalPass(const Job& job, int rowEntry, float* acc) {
 struct ColumnTaps {
   const int* first;
   const int* count;
-  const float* weights;
+  const v_float32x4* weights;  // of entry x0
   std::size_t taps;
+  int x0;
   const int* nearLow;
   const int* nearHigh;
   bool clamp;
@@ -167,20 +308,20 @@ struct ColumnTaps {
   explicit ColumnTaps(const Job& job, const float* sums)
       : first(job.columns->first.data()),
         count(job.columns->count.data()),
-        weights(job.columns->weights.data()),
+        weights(job.columnWeights.data()),
         taps(static_cast<std::size_t>(job.columns->taps)),
+        x0(job.x0),
         nearLow(job.columns->nearLow.data()),
         nearHigh(job.columns->nearHigh.data()),
         clamp(job.columns->clamp),
         acc(sums - static_cast<std::ptrdiff_t>(job.low) * 4) {}
 
   [[gnu::always_inline]] v_float32x4 Sum(int e) const {
-    const float* w = weights + static_cast<std::size_t>(e) * taps;
+    const v_float32x4* w = weights + static_cast<std::size_t>(e - x0) * taps;
     const float* base = acc + static_cast<std::ptrdiff_t>(first[e]) * 4;
     v_float32x4 sum = cv::v_setzero_f32();
     for (int k = 0; k < count[e]; ++k) {
-      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), cv::v_setall_f32(w[k]),
-                         sum);
+      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), w[k], sum);
     }
     if (clamp) {
       sum = Between(sum, cv::v_load(acc + static_cast<std::ptrdiff_t>(nearLow[e]) * 4),
@@ -190,39 +331,61 @@ struct ColumnTaps {
   }
 };
 
+std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1) {
+  const auto taps = static_cast<std::size_t>(columns.taps);
+  std::vector<v_float32x4> splat(static_cast<std::size_t>(x1 - x0) * taps);
+  for (std::size_t i = 0; i < splat.size(); ++i) {
+    splat[i] = cv::v_setall_f32(columns.weights[static_cast<std::size_t>(x0) * taps + i]);
+  }
+  return splat;
+}
+
 // Horizontal pass of one output row from the vertical sums, four pixels to a
 // store.
 void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
   const ColumnTaps taps(job, acc);
   const bool opaque = job.source->opaque;
+  // The rounded values lie in 0..255 already, so the saturating packs of
+  // signed words (one instruction each) narrow them unchanged.
   int e = job.x0;
   for (; e + 4 <= job.x1; e += 4, out += 16) {
-    const cv::v_uint16x8 low =
-        cv::v_pack_u(RoundedPixel(taps.Sum(e), opaque), RoundedPixel(taps.Sum(e + 1), opaque));
-    const cv::v_uint16x8 high =
-        cv::v_pack_u(RoundedPixel(taps.Sum(e + 2), opaque), RoundedPixel(taps.Sum(e + 3), opaque));
-    cv::v_store(out, cv::v_pack(low, high));
+    const cv::v_int16x8 low =
+        cv::v_pack(RoundedPixel(taps.Sum(e), opaque), RoundedPixel(taps.Sum(e + 1), opaque));
+    const cv::v_int16x8 high =
+        cv::v_pack(RoundedPixel(taps.Sum(e + 2), opaque), RoundedPixel(taps.Sum(e + 3), opaque));
+    cv::v_store(out, cv::v_pack_u(low, high));
   }
   for (; e < job.x1; ++e, out += 4) {
     const cv::v_int32x4 rounded = RoundedPixel(taps.Sum(e), opaque);
-    const cv::v_uint16x8 words = cv::v_pack_u(rounded, rounded);
+    const cv::v_int16x8 words = cv::v_pack(rounded, rounded);
     alignas(16) std::uint8_t bytes[16];
-    cv::v_store(bytes, cv::v_pack(words, words));
+    cv::v_store(bytes, cv::v_pack_u(words, words));
     std::memcpy(out, bytes, 4);
   }
 }
 
-void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
+template <bool kStraight>
+void ResampleRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
   thread_local std::vector<float> acc;
+  thread_local ConvertedRows converted;
   const int high = job.runs.back().end;
   acc.resize(static_cast<std::size_t>(high - job.low) * 4);
+  const bool convertOnce = converted.Prepare(job, y0, y1);
   for (int y = y0; y < y1; ++y) {
-    if (job.source->straightAlpha) {
-      VerticalPass<true>(job, y, acc.data());
+    if (convertOnce) {
+      VerticalPassConverted<kStraight>(job, y, converted, acc.data());
     } else {
-      VerticalPass<false>(job, y, acc.data());
+      VerticalPassFromPlane<kStraight>(job, y, acc.data());
     }
     HorizontalPass(job, acc.data(), out + outStride * static_cast<std::size_t>(y - y0));
+  }
+}
+
+void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
+  if (job.source->straightAlpha) {
+    ResampleRowsOf<true>(job, y0, y1, out, outStride);
+  } else {
+    ResampleRowsOf<false>(job, y0, y1, out, outStride);
   }
 }
 
@@ -236,7 +399,14 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
   if (x1 <= x0 || y1 <= y0) {
     return;
   }
-  Job job{&source, &columns, &rows, x0, x1, 0, ColumnRuns(columns, x0, x1)};
+  Job job{&source,
+          &columns,
+          &rows,
+          x0,
+          x1,
+          0,
+          ColumnRuns(columns, x0, x1),
+          SplatWeights(columns, x0, x1)};
   job.low = job.runs.front().begin;
   const int height = y1 - y0;
   if (static_cast<long long>(x1 - x0) * height < kParallelPixels) {
