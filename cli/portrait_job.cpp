@@ -71,7 +71,8 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
                                             std::to_string(colorImage.height())};
   }
   if (auto failure = EnsureOutputFolder(folder)) return failure;
-  const raster::Image alphaImage = raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size());
+  const raster::Image alphaImage =
+      raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size(), raster::ImageTone::kGray);
   const PortraitSource source{colorImage, alphaImage, picture.opaque};
   return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }

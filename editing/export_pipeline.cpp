@@ -58,12 +58,12 @@ bool FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect
 // of a black canvas. The reduction is opaque, so drawing it straight onto the
 // canvas gives the pixels a reduction bitmap laid there would.
 bool ReduceOntoCanvas(raster::Bitmap& canvas, raster::Bitmap& frame, const PortraitKind& kind,
-                      InterpolationMode mode) {
+                      InterpolationMode mode, raster::ImageTone tone) {
   if (!canvas.ResetUncleared(kind.outWidth, kind.outHeight)) return false;  // cleared black below
   raster::Surface reduce(canvas);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   reduce.SetInterpolationMode(mode);
-  raster::Image frameImage = raster::Image::FromBitmap(frame);
+  raster::Image frameImage = raster::Image::FromBitmap(frame, tone);
   return reduce.Clear(kOpaqueBlack) &&
          reduce.DrawImage(frameImage, 0, 0, kind.viewWidth / kind.divisor,
                           kind.viewHeight / kind.divisor);
@@ -82,8 +82,10 @@ bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
   const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
                                     : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
                                                   InterpolationMode::kHighQuality);
+  // The alpha image is gray, and so is a frame of it: transparent black
+  // around gray or white.
   return framed && ReduceOntoCanvas(scratch.alphaCanvas, scratch.alphaFrame, kind,
-                                    InterpolationMode::kHighQuality);
+                                    InterpolationMode::kHighQuality, raster::ImageTone::kGray);
 }
 
 std::atomic<bool> g_refuseThreads{false};
@@ -186,7 +188,8 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   }
   const bool colorDone =
       RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode, covered) &&
-      ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode);
+      ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode,
+                       raster::ImageTone::kColour);
   const bool alphaDone = !alphaRendered || alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};

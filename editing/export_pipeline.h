@@ -27,7 +27,8 @@ struct Placement {
 using Placements = std::array<Placement, kKindCount>;
 
 // The decoded source as the export reads it: `color` is the opaque picture,
-// `alpha` its alpha as gray, both views over the decoded source. `opaque` says
+// `alpha` its alpha as gray (made with raster::ImageTone::kGray), both views
+// over the decoded source. `opaque` says
 // the alpha image is plain white, which lets its frames be filled instead of
 // resampled (same pixels).
 struct PortraitSource {

@@ -35,7 +35,8 @@ void PreviewRenderer::SetSource(const std::uint8_t* colorBmp, std::size_t colorS
   ReleaseSource();
   auto source = std::make_unique<Source>(
       Source{colorBmp, raster::Image::FromBmp32(colorBmp, colorSize),
-             raster::Image::FromBmp32(alphaBmp, alphaSize), IsOpaqueBmp32({colorBmp, colorSize})});
+             raster::Image::FromBmp32(alphaBmp, alphaSize, raster::ImageTone::kGray),
+             IsOpaqueBmp32({colorBmp, colorSize})});
   const std::lock_guard lock(m_mutex);
   m_source = std::move(source);
 }

@@ -76,7 +76,8 @@ void OnSave(DialogPort& port) {
     return;
   }
 
-  raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
+  raster::Image alphaImage =
+      raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size(), raster::ImageTone::kGray);
   const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
   const PortraitSource source{*g_sourceImage, alphaImage, opaque};
   auto failure = EnsureOutputFolder(kOutputFolder);

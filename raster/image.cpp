@@ -57,7 +57,7 @@ Image::~Image() = default;
 Image::Image(Image&&) noexcept = default;
 Image& Image::operator=(Image&&) noexcept = default;
 
-Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size) {
+Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone) {
   Image image;
   int width = 0;
   int height = 0;
@@ -73,16 +73,18 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size) {
   image.m_width = width;
   image.m_height = height;
   image.m_opaque = true;
+  image.m_gray = tone == ImageTone::kGray;
   image.m_cache = std::move(cache);
   return image;
 }
 
-Image Image::FromBitmap(const Bitmap& bitmap) {
+Image Image::FromBitmap(const Bitmap& bitmap, ImageTone tone) {
   Image image;
   if (!bitmap.empty()) {
     image.m_pixels = bitmap.pixels();
     image.m_width = bitmap.width();
     image.m_height = bitmap.height();
+    image.m_gray = tone == ImageTone::kGray;
   }
   return image;
 }

@@ -9,6 +9,11 @@ namespace visage::raster {
 class Bitmap;
 struct ImageCache;
 
+// What an image's pixels hold. kGray promises that blue, green and red are
+// equal in every pixel, so a draw may work out green alone and copy it into
+// the other two; where the promise is broken, blue and red are drawn as green.
+enum class ImageTone { kColour, kGray };
+
 // A picture to draw. It does not own its pixels: the bytes it was made from
 // must outlive it. An image made from BMP bytes keeps, invisibly to callers,
 // what can be reused between draws (halved copies, the part of the scaled
@@ -25,11 +30,12 @@ class Image {
   // An in-memory 32-bit top-down BMP (54-byte header, then 4 * W * H bytes),
   // drawn as an opaque picture: the fourth byte of each pixel plays no part.
   // Bytes that do not hold such a BMP give an empty image, which draws nothing.
-  static Image FromBmp32(const std::uint8_t* bmp, std::size_t size);
+  static Image FromBmp32(const std::uint8_t* bmp, std::size_t size,
+                         ImageTone tone = ImageTone::kColour);
 
   // A bitmap's pixels with their alpha, as a source for drawing. Nothing is
   // kept between draws: each draw reads the bitmap as it is then.
-  static Image FromBitmap(const Bitmap& bitmap);
+  static Image FromBitmap(const Bitmap& bitmap, ImageTone tone = ImageTone::kColour);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -44,6 +50,7 @@ class Image {
   int m_width = 0;
   int m_height = 0;
   bool m_opaque = false;
+  bool m_gray = false;
   mutable std::unique_ptr<ImageCache> m_cache;  // only images that keep anything have one
 };
 

@@ -22,7 +22,8 @@ struct ImageAccess {
   static SourcePlane Plane(const Image& image) {
     return SourcePlane{image.m_pixels,  static_cast<std::size_t>(image.m_width) * 4,
                        image.m_width,   image.m_height,
-                       !image.m_opaque, image.m_opaque};
+                       !image.m_opaque, image.m_opaque,
+                       image.m_gray};
   }
   // Null for an image that keeps nothing.
   static ImageCache* Cache(const Image& image) { return image.m_cache.get(); }

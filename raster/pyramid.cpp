@@ -102,7 +102,8 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
                                                m_levels.back().width,
                                                m_levels.back().height,
                                                false,
-                                               true};
+                                               true,
+                                               base.gray};
     Plane plane;
     plane.width = Half(from.width);
     plane.height = Half(from.height);
@@ -121,7 +122,8 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
                     plane.width,
                     plane.height,
                     false,
-                    true};
+                    true,
+                    base.gray};
   return true;
 }
 

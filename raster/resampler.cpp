@@ -7,30 +7,54 @@
 #include <vector>
 
 #include "raster/parallel_stripes.h"
+#include "raster/resample_job.h"
 
 namespace visage::raster {
+namespace resample {
+
+std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1) {
+  std::vector<ColumnRun> reads;
+  for (int e = x0; e < x1; ++e) {
+    int begin = columns.first[e];
+    int end = begin + columns.count[e];
+    if (columns.clamp) {
+      begin = std::min(begin, columns.nearLow[e]);
+      end = std::max(end, columns.nearHigh[e] + 1);
+    }
+    reads.push_back({begin, end});
+  }
+  // Dropped zero taps can make neighbours start out of order.
+  std::sort(reads.begin(), reads.end(),
+            [](const ColumnRun& a, const ColumnRun& b) { return a.begin < b.begin; });
+  std::vector<ColumnRun> runs;
+  for (const ColumnRun& read : reads) {
+    if (!runs.empty() && read.begin <= runs.back().end) {
+      runs.back().end = std::max(runs.back().end, read.end);
+    } else {
+      runs.push_back(read);
+    }
+  }
+  return runs;
+}
+
+std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1) {
+  const auto taps = static_cast<std::size_t>(columns.taps);
+  std::vector<v_float32x4> splat(static_cast<std::size_t>(x1 - x0) * taps);
+  for (std::size_t i = 0; i < splat.size(); ++i) {
+    splat[i] = cv::v_setall_f32(columns.weights[static_cast<std::size_t>(x0) * taps + i]);
+  }
+  return splat;
+}
+
+}  // namespace resample
+
 namespace {
 
-using cv::v_float32x4;
-
-// A run of source columns read by consecutive output columns.
-struct ColumnRun {
-  int begin;
-  int end;
-};
-
-struct Job {
-  const SourcePlane* source;
-  const AxisWeights* columns;
-  const AxisWeights* rows;
-  int x0;
-  int x1;
-  int low;  // first source column any output column reads
-  std::vector<ColumnRun> runs;
-  // The column weights of entries [x0, x1), each set in all four lanes:
-  // `columns->taps` per entry, as in `columns`.
-  std::vector<v_float32x4> columnWeights;
-};
+using resample::Between;
+using resample::ColumnRun;
+using resample::ColumnTaps;
+using resample::Job;
+using resample::v_float32x4;
 
 struct Quad {
   v_float32x4 p0, p1, p2, p3;
@@ -69,37 +93,6 @@ template <bool kStraight>
   const auto f = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
   return {Premultiplied<kStraight>(f(w0)), Premultiplied<kStraight>(f(w1)),
           Premultiplied<kStraight>(f(w2)), Premultiplied<kStraight>(f(w3))};
-}
-
-[[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
-  return cv::v_min(cv::v_max(v, cv::v_min(a, b)), cv::v_max(a, b));
-}
-
-// The source columns the output columns read, as sorted disjoint runs: a
-// reduction without prefilter reads only a few columns in each stretch.
-std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1) {
-  std::vector<ColumnRun> reads;
-  for (int e = x0; e < x1; ++e) {
-    int begin = columns.first[e];
-    int end = begin + columns.count[e];
-    if (columns.clamp) {
-      begin = std::min(begin, columns.nearLow[e]);
-      end = std::max(end, columns.nearHigh[e] + 1);
-    }
-    reads.push_back({begin, end});
-  }
-  // Dropped zero taps can make neighbours start out of order.
-  std::sort(reads.begin(), reads.end(),
-            [](const ColumnRun& a, const ColumnRun& b) { return a.begin < b.begin; });
-  std::vector<ColumnRun> runs;
-  for (const ColumnRun& read : reads) {
-    if (!runs.empty() && read.begin <= runs.back().end) {
-      runs.back().end = std::max(runs.back().end, read.end);
-    } else {
-      runs.push_back(read);
-    }
-  }
-  return runs;
 }
 
 // The source rows one output row sums, read straight from the plane: each
@@ -293,53 +286,6 @@ void VerticalPassFromPlane(const Job& job, int rowEntry, float* acc) {
   return cv::v_trunc(v + cv::v_setall_f32(0.5f));
 }
 
-// The horizontal taps of one output column over the vertical sums.
-struct ColumnTaps {
-  const int* first;
-  const int* count;
-  const v_float32x4* weights;  // of entry x0
-  std::size_t taps;
-  int x0;
-  const int* nearLow;
-  const int* nearHigh;
-  bool clamp;
-  const float* acc;  // the sums, indexed by source column
-
-  explicit ColumnTaps(const Job& job, const float* sums)
-      : first(job.columns->first.data()),
-        count(job.columns->count.data()),
-        weights(job.columnWeights.data()),
-        taps(static_cast<std::size_t>(job.columns->taps)),
-        x0(job.x0),
-        nearLow(job.columns->nearLow.data()),
-        nearHigh(job.columns->nearHigh.data()),
-        clamp(job.columns->clamp),
-        acc(sums - static_cast<std::ptrdiff_t>(job.low) * 4) {}
-
-  [[gnu::always_inline]] v_float32x4 Sum(int e) const {
-    const v_float32x4* w = weights + static_cast<std::size_t>(e - x0) * taps;
-    const float* base = acc + static_cast<std::ptrdiff_t>(first[e]) * 4;
-    v_float32x4 sum = cv::v_setzero_f32();
-    for (int k = 0; k < count[e]; ++k) {
-      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), w[k], sum);
-    }
-    if (clamp) {
-      sum = Between(sum, cv::v_load(acc + static_cast<std::ptrdiff_t>(nearLow[e]) * 4),
-                    cv::v_load(acc + static_cast<std::ptrdiff_t>(nearHigh[e]) * 4));
-    }
-    return sum;
-  }
-};
-
-std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1) {
-  const auto taps = static_cast<std::size_t>(columns.taps);
-  std::vector<v_float32x4> splat(static_cast<std::size_t>(x1 - x0) * taps);
-  for (std::size_t i = 0; i < splat.size(); ++i) {
-    splat[i] = cv::v_setall_f32(columns.weights[static_cast<std::size_t>(x0) * taps + i]);
-  }
-  return splat;
-}
-
 // Horizontal pass of one output row from the vertical sums, four pixels to a
 // store.
 void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
@@ -382,7 +328,9 @@ void ResampleRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size
 }
 
 void ResampleRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
-  if (job.source->straightAlpha) {
+  if (job.source->gray) {
+    resample::ResampleGrayRows(job, y0, y1, out, outStride);
+  } else if (job.source->straightAlpha) {
     ResampleRowsOf<true>(job, y0, y1, out, outStride);
   } else {
     ResampleRowsOf<false>(job, y0, y1, out, outStride);
@@ -405,8 +353,8 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
           x0,
           x1,
           0,
-          ColumnRuns(columns, x0, x1),
-          SplatWeights(columns, x0, x1)};
+          resample::ColumnRuns(columns, x0, x1),
+          resample::SplatWeights(columns, x0, x1)};
   job.low = job.runs.front().begin;
   const int height = y1 - y0;
   if (static_cast<long long>(x1 - x0) * height < kParallelPixels) {

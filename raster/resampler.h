@@ -15,6 +15,9 @@ struct SourcePlane {
   int height = 0;
   bool straightAlpha = false;  // colour is multiplied by alpha as it is read
   bool opaque = false;         // the fourth byte plays no part: results get alpha 255
+  // Blue, green and red are equal in every pixel: only green is resampled,
+  // and its result is written to all three.
+  bool gray = false;
 };
 
 // Entries [x0, x1) of `columns` by [y0, y1) of `rows`, resampled from `source`

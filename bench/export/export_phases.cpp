@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto color = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-  const auto alpha = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size());
+  const auto alpha = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
+                                              raster::ImageTone::kGray);
   const PortraitSource source{color, alpha, picture.opaque};
   std::printf("load %.2f", Since(start));
   const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     const double r = Since(start);
     // Again with fresh images, so nothing the first render kept is reused.
     const auto color2 = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-    const auto alpha2 = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size());
+    const auto alpha2 = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
+                                                 raster::ImageTone::kGray);
     start = Clock::now();
     RenderKindCanvas({color2, alpha2, source.opaque}, StandardKinds(), masks, i, placements[i],
                      canvas);

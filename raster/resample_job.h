@@ -1,0 +1,94 @@
+#pragma once
+
+// What the colour and the gray resamplers share: a job's columns and the
+// horizontal taps over a row of vertical sums. Only the resamplers include
+// this.
+
+#include <opencv2/core/hal/intrin.hpp>
+
+#include <cstddef>
+#include <vector>
+
+#include "raster/filter_weights.h"
+#include "raster/resampler.h"
+
+namespace visage::raster::resample {
+
+using cv::v_float32x4;
+
+// A run of source columns read by consecutive output columns.
+struct ColumnRun {
+  int begin;
+  int end;
+};
+
+struct Job {
+  const SourcePlane* source;
+  const AxisWeights* columns;
+  const AxisWeights* rows;
+  int x0;
+  int x1;
+  int low;  // first source column any output column reads
+  std::vector<ColumnRun> runs;
+  // The column weights of entries [x0, x1), each set in all four lanes:
+  // `columns->taps` per entry, as in `columns`.
+  std::vector<v_float32x4> columnWeights;
+};
+
+[[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
+  return cv::v_min(cv::v_max(v, cv::v_min(a, b)), cv::v_max(a, b));
+}
+
+// The source columns output columns [x0, x1) read, as sorted disjoint runs:
+// a reduction without prefilter reads only a few columns in each stretch.
+std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1);
+
+// The weights of entries [x0, x1), each set in all four lanes.
+std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1);
+
+// The horizontal taps of one output column over the vertical sums, four
+// lanes at once.
+struct ColumnTaps {
+  const int* first;
+  const int* count;
+  const v_float32x4* weights;  // of entry x0
+  std::size_t taps;
+  int x0;
+  const int* nearLow;
+  const int* nearHigh;
+  bool clamp;
+  // The vertical sums, four floats per source column: the four channels of
+  // one row, or one channel of four rows.
+  const float* acc;
+
+  explicit ColumnTaps(const Job& job, const float* sums)
+      : first(job.columns->first.data()),
+        count(job.columns->count.data()),
+        weights(job.columnWeights.data()),
+        taps(static_cast<std::size_t>(job.columns->taps)),
+        x0(job.x0),
+        nearLow(job.columns->nearLow.data()),
+        nearHigh(job.columns->nearHigh.data()),
+        clamp(job.columns->clamp),
+        acc(sums - static_cast<std::ptrdiff_t>(job.low) * 4) {}
+
+  [[gnu::always_inline]] v_float32x4 Sum(int e) const {
+    const v_float32x4* w = weights + static_cast<std::size_t>(e - x0) * taps;
+    const float* base = acc + static_cast<std::ptrdiff_t>(first[e]) * 4;
+    v_float32x4 sum = cv::v_setzero_f32();
+    for (int k = 0; k < count[e]; ++k) {
+      sum = cv::v_muladd(cv::v_load(base + static_cast<std::size_t>(k) * 4), w[k], sum);
+    }
+    if (clamp) {
+      sum = Between(sum, cv::v_load(acc + static_cast<std::ptrdiff_t>(nearLow[e]) * 4),
+                    cv::v_load(acc + static_cast<std::ptrdiff_t>(nearHigh[e]) * 4));
+    }
+    return sum;
+  }
+};
+
+// Rows [y0, y1) of a job whose plane is gray, into `out` as ResampleRect
+// writes them.
+void ResampleGrayRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride);
+
+}  // namespace visage::raster::resample
