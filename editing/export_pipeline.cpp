@@ -33,10 +33,11 @@ struct PlacedRect {
   int x, y, width, height;
 };
 
-// `image` stretched onto `rect` of a frame that starts transparent. An opaque
-// image covering the frame paints every pixel, so the frame is not cleared.
+// `image` (opaque, as the source's images are) stretched onto `rect` of a
+// frame that starts transparent. A rectangle covering the frame paints every
+// pixel, so the frame is not cleared.
 bool RenderFrame(raster::Bitmap& frame, const raster::Image& image, const PortraitKind& kind,
-                 const PlacedRect& rect, InterpolationMode mode, bool paintsAll = false) {
+                 const PlacedRect& rect, InterpolationMode mode, bool paintsAll) {
   if (!(paintsAll ? frame.ResetUncleared(kind.viewWidth, kind.viewHeight)
                   : frame.Reset(kind.viewWidth, kind.viewHeight))) {
     return false;
@@ -54,16 +55,24 @@ bool FillFrame(raster::Bitmap& frame, const PortraitKind& kind, const PlacedRect
   return raster::Surface(frame).FillRect(0xFFFFFFFF, rect.x, rect.y, rect.width, rect.height);
 }
 
+// How a frame's pixels look, which lets its reduction skip work: gray, and
+// opaque all over (when the picture covers it).
+struct FrameLook {
+  raster::ImageTone tone;
+  bool opaque;
+};
+
 // The frame reduced by the divisor over opaque black, in the top-left corner
 // of a black canvas. The reduction is opaque, so drawing it straight onto the
 // canvas gives the pixels a reduction bitmap laid there would.
 bool ReduceOntoCanvas(raster::Bitmap& canvas, raster::Bitmap& frame, const PortraitKind& kind,
-                      InterpolationMode mode, raster::ImageTone tone) {
+                      InterpolationMode mode, FrameLook look) {
   if (!canvas.ResetUncleared(kind.outWidth, kind.outHeight)) return false;  // cleared black below
   raster::Surface reduce(canvas);
   reduce.SetSmoothingMode(raster::SmoothingMode::kAntiAlias);
   reduce.SetInterpolationMode(mode);
-  raster::Image frameImage = raster::Image::FromBitmap(frame, tone);
+  raster::Image frameImage = raster::Image::FromBitmap(
+      frame, look.tone, look.opaque ? raster::ImageAlpha::kOpaque : raster::ImageAlpha::kStraight);
   return reduce.Clear(kOpaqueBlack) &&
          reduce.DrawImage(frameImage, 0, 0, kind.viewWidth / kind.divisor,
                           kind.viewHeight / kind.divisor);
@@ -79,13 +88,15 @@ bool CoversFrame(const PlacedRect& rect, const PortraitKind& kind) {
 // always resampled in high quality.
 bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
                        const PortraitKind& kind, const PlacedRect& rect) {
+  const bool covers = CoversFrame(rect, kind);
   const bool framed = source.opaque ? FillFrame(scratch.alphaFrame, kind, rect)
                                     : RenderFrame(scratch.alphaFrame, source.alpha, kind, rect,
-                                                  InterpolationMode::kHighQuality);
+                                                  InterpolationMode::kHighQuality, covers);
   // The alpha image is gray, and so is a frame of it: transparent black
   // around gray or white.
-  return framed && ReduceOntoCanvas(scratch.alphaCanvas, scratch.alphaFrame, kind,
-                                    InterpolationMode::kHighQuality, raster::ImageTone::kGray);
+  return framed &&
+         ReduceOntoCanvas(scratch.alphaCanvas, scratch.alphaFrame, kind,
+                          InterpolationMode::kHighQuality, {raster::ImageTone::kGray, covers});
 }
 
 std::atomic<bool> g_refuseThreads{false};
@@ -180,16 +191,17 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   // An opaque picture covering the frame has an alpha of 255 all over it,
   // which reduces to 255 all over the reduction: nothing to render then, as
   // for a kind whose alpha is the mask alone. Only a render is worth a thread.
-  const bool covered = source.opaque && CoversFrame(rect, kind);
+  const bool covers = CoversFrame(rect, kind);
+  const bool covered = source.opaque && covers;
   const bool alphaRendered = kind.alphaRule == AlphaRule::kMaskTimesSourceAlpha && !covered;
   std::future<bool> alphaPath;
   if (alphaRendered) {
     alphaPath = StartBeside([&] { return RenderAlphaCanvas(scratch, source, kind, rect); });
   }
   const bool colorDone =
-      RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode, covered) &&
+      RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode, covers) &&
       ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode,
-                       raster::ImageTone::kColour);
+                       {raster::ImageTone::kColour, covers});
   const bool alphaDone = !alphaRendered || alphaPath.get();
   if (!colorDone || !alphaDone) {
     return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};

@@ -78,13 +78,14 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone
   return image;
 }
 
-Image Image::FromBitmap(const Bitmap& bitmap, ImageTone tone) {
+Image Image::FromBitmap(const Bitmap& bitmap, ImageTone tone, ImageAlpha alpha) {
   Image image;
   if (!bitmap.empty()) {
     image.m_pixels = bitmap.pixels();
     image.m_width = bitmap.width();
     image.m_height = bitmap.height();
     image.m_gray = tone == ImageTone::kGray;
+    image.m_opaque = alpha == ImageAlpha::kOpaque;
   }
   return image;
 }

@@ -14,6 +14,10 @@ struct ImageCache;
 // the other two; where the promise is broken, blue and red are drawn as green.
 enum class ImageTone { kColour, kGray };
 
+// A bitmap's alpha as an image source. kOpaque promises that every alpha is
+// 255, so a draw may leave it out.
+enum class ImageAlpha { kStraight, kOpaque };
+
 // A picture to draw. It does not own its pixels: the bytes it was made from
 // must outlive it. An image made from BMP bytes keeps, invisibly to callers,
 // what can be reused between draws (halved copies, the part of the scaled
@@ -35,7 +39,8 @@ class Image {
 
   // A bitmap's pixels with their alpha, as a source for drawing. Nothing is
   // kept between draws: each draw reads the bitmap as it is then.
-  static Image FromBitmap(const Bitmap& bitmap, ImageTone tone = ImageTone::kColour);
+  static Image FromBitmap(const Bitmap& bitmap, ImageTone tone = ImageTone::kColour,
+                          ImageAlpha alpha = ImageAlpha::kStraight);
 
   int width() const { return m_width; }
   int height() const { return m_height; }
