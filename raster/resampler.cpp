@@ -2,7 +2,10 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +58,8 @@ using resample::ColumnRun;
 using resample::ColumnTaps;
 using resample::Job;
 using resample::v_float32x4;
+
+constexpr std::size_t kPairFloats = 8;  // a pixel of each of two rows, in the vertical sums
 
 struct Quad {
   v_float32x4 p0, p1, p2, p3;
@@ -135,8 +140,8 @@ struct FloatRows {
 };
 
 // Vertical pass of one output row over the source columns the row needs,
-// four pixels at a time. Pixels past a run but in the row are read and left
-// unused: a reduction without prefilter reads runs of two columns, and
+// four pixels at a time, into its half of the pair sums (see PairTaps). Pixels past a run but in
+// the row are read and left unused: a reduction without prefilter reads runs of two columns, and
 // copying every such pair into a padded block would cost more than the sums.
 template <typename Rows>
 void VerticalPass(const Job& job, int rowEntry, const Rows& source, float* acc) {
@@ -159,13 +164,127 @@ void VerticalPass(const Job& job, int rowEntry, const Rows& source, float* acc) 
         sum = {Between(sum.p0, a.p0, b.p0), Between(sum.p1, a.p1, b.p1),
                Between(sum.p2, a.p2, b.p2), Between(sum.p3, a.p3, b.p3)};
       }
-      float* out = acc + static_cast<std::size_t>(x - job.low) * 4;
+      float* out = acc + static_cast<std::size_t>(x - job.low) * kPairFloats;
       cv::v_store(out, sum.p0);
-      if (n > 1) cv::v_store(out + 4, sum.p1);
-      if (n > 2) cv::v_store(out + 8, sum.p2);
-      if (n > 3) cv::v_store(out + 12, sum.p3);
+      if (n > 1) cv::v_store(out + kPairFloats, sum.p1);
+      if (n > 2) cv::v_store(out + 2 * kPairFloats, sum.p2);
+      if (n > 3) cv::v_store(out + 3 * kPairFloats, sum.p3);
     }
   }
+}
+
+// The vertical pass again for processors with AVX2: two pixels to a register,
+// so a tap takes half the multiplies and adds, and a conversion of two pixels
+// from bytes two instructions. Each lane meets the arithmetic the four-lane
+// pass gives it (multiplies and adds, never fused; the same minimum and
+// maximum operands), so the sums are the same.
+struct Quad256 {
+  __m256 low;   // pixels 0 and 1
+  __m256 high;  // pixels 2 and 3
+};
+
+template <bool kStraight>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Premultiplied256(__m256 v) {
+  if (!kStraight) return v;
+  const __m256 alpha = _mm256_mul_ps(_mm256_permute_ps(v, 0xFF), _mm256_set1_ps(1.0f / 255.0f));
+  return _mm256_mul_ps(v, _mm256_blend_ps(alpha, _mm256_set1_ps(1.0f), 0x88));
+}
+
+// Two pixels from bytes to floats.
+template <bool kStraight>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 ConvertTwo256(const std::uint8_t* p) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return Premultiplied256<kStraight>(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+}
+
+template <bool kStraight>
+[[gnu::target("avx2"), gnu::always_inline]] inline Quad256 LoadQuad256(const std::uint8_t* p,
+                                                                       int n) {
+  alignas(16) std::uint8_t padded[16];
+  if (n < 4) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
+    p = padded;
+  }
+  return {ConvertTwo256<kStraight>(p), ConvertTwo256<kStraight>(p + 8)};
+}
+
+template <bool kStraight>
+struct PlaneLoader256 {
+  const PlaneRows<kStraight>& rows;
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 At(const std::uint8_t* row, int x) const {
+    return LoadQuad256<kStraight>(row + static_cast<std::size_t>(x) * 4,
+                                  std::min(4, rows.width - x));
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Tap(int k, int x) const {
+    return At(rows.first + rows.stride * static_cast<std::size_t>(k), x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Low(int x) const {
+    return At(rows.nearLow, x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
+    return At(rows.nearHigh, x);
+  }
+};
+
+struct FloatLoader256 {
+  const FloatRows& rows;
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 At(const float* row, int x) const {
+    const float* p = row + rows.Offset(x);
+    return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)};
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Tap(int k, int x) const {
+    return At(rows.taps[k], x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Low(int x) const {
+    return At(rows.nearLow, x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
+    return At(rows.nearHigh, x);
+  }
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
+  return _mm256_min_ps(_mm256_max_ps(v, _mm256_min_ps(a, b)), _mm256_max_ps(a, b));
+}
+
+template <typename Loader>
+[[gnu::target("avx2")]] void VerticalPass256(const Job& job, int rowEntry, const Loader& source,
+                                             float* acc) {
+  const AxisWeights& rows = *job.rows;
+  const int count = rows.count[rowEntry];
+  const float* weights = rows.WeightsOf(rowEntry);
+  for (const ColumnRun& run : job.runs) {
+    for (int x = run.begin; x < run.end; x += 4) {
+      const int n = std::min(4, run.end - x);
+      __m256 low = _mm256_setzero_ps();
+      __m256 high = _mm256_setzero_ps();
+      for (int k = 0; k < count; ++k) {
+        const Quad256 q = source.Tap(k, x);
+        const __m256 w = _mm256_set1_ps(weights[k]);
+        low = _mm256_add_ps(_mm256_mul_ps(q.low, w), low);
+        high = _mm256_add_ps(_mm256_mul_ps(q.high, w), high);
+      }
+      if (rows.clamp) {
+        const Quad256 a = source.Low(x);
+        const Quad256 b = source.High(x);
+        low = Between256(low, a.low, b.low);
+        high = Between256(high, a.high, b.high);
+      }
+      float* out = acc + static_cast<std::size_t>(x - job.low) * kPairFloats;
+      _mm_storeu_ps(out, _mm256_castps256_ps128(low));
+      if (n > 1) _mm_storeu_ps(out + kPairFloats, _mm256_extractf128_ps(low, 1));
+      if (n > 2) _mm_storeu_ps(out + 2 * kPairFloats, _mm256_castps256_ps128(high));
+      if (n > 3) _mm_storeu_ps(out + 3 * kPairFloats, _mm256_extractf128_ps(high, 1));
+    }
+  }
+}
+
+std::atomic<bool> g_withoutAvx2{false};
+
+bool UseAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  return supported && !g_withoutAvx2.load(std::memory_order_relaxed);
 }
 
 // The rows output row `rowEntry` reads, from its first tap's to its last or
@@ -257,7 +376,11 @@ void VerticalPassConverted(const Job& job, int rowEntry, ConvertedRows& converte
     source.nearLow = converted.Row<kStraight>(job, rows.nearLow[rowEntry]);
     source.nearHigh = converted.Row<kStraight>(job, rows.nearHigh[rowEntry]);
   }
-  VerticalPass(job, rowEntry, source, acc);
+  if (UseAvx2()) {
+    VerticalPass256(job, rowEntry, FloatLoader256{source}, acc);
+  } else {
+    VerticalPass(job, rowEntry, source, acc);
+  }
 }
 
 template <bool kStraight>
@@ -270,7 +393,11 @@ void VerticalPassFromPlane(const Job& job, int rowEntry, float* acc) {
     source.nearLow = rowAt(rows.nearLow[rowEntry]);
     source.nearHigh = rowAt(rows.nearHigh[rowEntry]);
   }
-  VerticalPass(job, rowEntry, source, acc);
+  if (UseAvx2()) {
+    VerticalPass256(job, rowEntry, PlaneLoader256<kStraight>{source}, acc);
+  } else {
+    VerticalPass(job, rowEntry, source, acc);
+  }
 }
 
 // Limits to bytes; a premultiplied colour never exceeds its alpha, whatever
@@ -286,27 +413,117 @@ void VerticalPassFromPlane(const Job& job, int rowEntry, float* acc) {
   return cv::v_trunc(v + cv::v_setall_f32(0.5f));
 }
 
-// Horizontal pass of one output row from the vertical sums, four pixels to a
-// store.
-void HorizontalPass(const Job& job, const float* acc, std::uint8_t* out) {
-  const ColumnTaps taps(job, acc);
-  const bool opaque = job.source->opaque;
-  // The rounded values lie in 0..255 already, so the saturating packs of
-  // signed words (one instruction each) narrow them unchanged.
-  int e = job.x0;
-  for (; e + 4 <= job.x1; e += 4, out += 16) {
-    const cv::v_int16x8 low =
-        cv::v_pack(RoundedPixel(taps.Sum(e), opaque), RoundedPixel(taps.Sum(e + 1), opaque));
-    const cv::v_int16x8 high =
-        cv::v_pack(RoundedPixel(taps.Sum(e + 2), opaque), RoundedPixel(taps.Sum(e + 3), opaque));
-    cv::v_store(out, cv::v_pack_u(low, high));
+// Horizontal pass of two output rows at once. The vertical sums of the two
+// rows lie side by side, a pixel of each in eight floats, so each tap is one
+// multiply and one add of eight lanes for both rows: two instructions with
+// AVX2, four without. Each lane meets the arithmetic a pass over one row
+// gives it (no fused multiply-add is allowed here), so the pixels are the
+// same either way.
+//
+// The eight-float helpers are inlined into their callers and never cross a
+// call, so the ABI note about passing AVX vectors does not apply to them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Float8 __attribute__((vector_size(32)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float8 Load8(const float* p) {
+  Float8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// As minps and maxps: the second operand unless the first is strictly
+// smaller (larger).
+[[gnu::always_inline]] inline Float8 Min8(Float8 a, Float8 b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline Float8 Max8(Float8 a, Float8 b) { return a > b ? a : b; }
+
+[[gnu::always_inline]] inline Float8 Between8(Float8 v, Float8 a, Float8 b) {
+  return Min8(Max8(v, Min8(a, b)), Max8(a, b));
+}
+
+// The two rows' sums of output column `e`.
+[[gnu::always_inline]] inline Float8 PairSum(const Job& job, const float* acc, int e) {
+  const AxisWeights& columns = *job.columns;
+  const float* w = columns.WeightsOf(e);
+  const float* base = acc + static_cast<std::ptrdiff_t>(columns.first[e]) * kPairFloats;
+  Float8 sum = {};
+  for (int k = 0; k < columns.count[e]; ++k) {
+    sum = Load8(base + static_cast<std::size_t>(k) * kPairFloats) * w[k] + sum;
   }
-  for (; e < job.x1; ++e, out += 4) {
-    const cv::v_int32x4 rounded = RoundedPixel(taps.Sum(e), opaque);
-    const cv::v_int16x8 words = cv::v_pack(rounded, rounded);
+  if (columns.clamp) {
+    sum = Between8(sum, Load8(acc + static_cast<std::ptrdiff_t>(columns.nearLow[e]) * kPairFloats),
+                   Load8(acc + static_cast<std::ptrdiff_t>(columns.nearHigh[e]) * kPairFloats));
+  }
+  return sum;
+}
+
+struct PairPixels {
+  cv::v_int32x4 first, second;
+};
+
+[[gnu::always_inline]] inline PairPixels RoundedPair(Float8 sum, bool opaque) {
+  const Float4 first = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+  const Float4 second = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+  return {RoundedPixel(v_float32x4(reinterpret_cast<const __m128&>(first)), opaque),
+          RoundedPixel(v_float32x4(reinterpret_cast<const __m128&>(second)), opaque)};
+}
+
+// The rounded values lie in 0..255 already, so the saturating packs of signed
+// words (one instruction each) narrow them unchanged.
+[[gnu::always_inline]] inline cv::v_uint8x16 Pack(cv::v_int32x4 a, cv::v_int32x4 b, cv::v_int32x4 c,
+                                                  cv::v_int32x4 d) {
+  return cv::v_pack_u(cv::v_pack(a, b), cv::v_pack(c, d));
+}
+
+// Rows `first` and `second` (null when there is only one) from the pair sums.
+[[gnu::always_inline]] inline void HorizontalPairPassOf(const Job& job, const float* sums,
+                                                        std::uint8_t* first, std::uint8_t* second) {
+  const float* acc = sums - static_cast<std::ptrdiff_t>(job.low) * kPairFloats;
+  const bool opaque = job.source->opaque;
+  int e = job.x0;
+  for (; e + 4 <= job.x1; e += 4, first += 16) {
+    const PairPixels p0 = RoundedPair(PairSum(job, acc, e), opaque);
+    const PairPixels p1 = RoundedPair(PairSum(job, acc, e + 1), opaque);
+    const PairPixels p2 = RoundedPair(PairSum(job, acc, e + 2), opaque);
+    const PairPixels p3 = RoundedPair(PairSum(job, acc, e + 3), opaque);
+    cv::v_store(first, Pack(p0.first, p1.first, p2.first, p3.first));
+    if (second != nullptr) {
+      cv::v_store(second, Pack(p0.second, p1.second, p2.second, p3.second));
+      second += 16;
+    }
+  }
+  for (; e < job.x1; ++e, first += 4) {
+    const PairPixels p = RoundedPair(PairSum(job, acc, e), opaque);
     alignas(16) std::uint8_t bytes[16];
-    cv::v_store(bytes, cv::v_pack_u(words, words));
-    std::memcpy(out, bytes, 4);
+    cv::v_store(bytes, Pack(p.first, p.second, p.first, p.second));
+    std::memcpy(first, bytes, 4);
+    if (second != nullptr) {
+      std::memcpy(second, bytes + 4, 4);
+      second += 4;
+    }
+  }
+}
+
+[[gnu::target("avx2")]] void HorizontalPairPassAvx2(const Job& job, const float* sums,
+                                                    std::uint8_t* first, std::uint8_t* second) {
+  HorizontalPairPassOf(job, sums, first, second);
+}
+
+void HorizontalPairPass(const Job& job, const float* sums, std::uint8_t* first,
+                        std::uint8_t* second) {
+  if (UseAvx2()) {
+    HorizontalPairPassAvx2(job, sums, first, second);
+  } else {
+    HorizontalPairPassOf(job, sums, first, second);
+  }
+}
+
+template <bool kStraight>
+void VerticalPass(const Job& job, int y, bool convertOnce, ConvertedRows& converted, float* acc) {
+  if (convertOnce) {
+    VerticalPassConverted<kStraight>(job, y, converted, acc);
+  } else {
+    VerticalPassFromPlane<kStraight>(job, y, acc);
   }
 }
 
@@ -315,15 +532,15 @@ void ResampleRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size
   thread_local std::vector<float> acc;
   thread_local ConvertedRows converted;
   const int high = job.runs.back().end;
-  acc.resize(static_cast<std::size_t>(high - job.low) * 4);
+  acc.resize(static_cast<std::size_t>(high - job.low) * kPairFloats);
   const bool convertOnce = converted.Prepare(job, y0, y1);
-  for (int y = y0; y < y1; ++y) {
-    if (convertOnce) {
-      VerticalPassConverted<kStraight>(job, y, converted, acc.data());
-    } else {
-      VerticalPassFromPlane<kStraight>(job, y, acc.data());
-    }
-    HorizontalPass(job, acc.data(), out + outStride * static_cast<std::size_t>(y - y0));
+  for (int y = y0; y < y1; y += 2) {
+    const bool pair = y + 1 < y1;
+    VerticalPass<kStraight>(job, y, convertOnce, converted, acc.data());
+    // A last row without a partner sums itself again in the partner's lanes.
+    VerticalPass<kStraight>(job, pair ? y + 1 : y, convertOnce, converted, acc.data() + 4);
+    std::uint8_t* row = out + outStride * static_cast<std::size_t>(y - y0);
+    HorizontalPairPass(job, acc.data(), row, pair ? row + outStride : nullptr);
   }
 }
 
@@ -341,6 +558,8 @@ constexpr int kParallelPixels = 16384;
 constexpr int kStripes = 8;  // a few per core, so a core held up elsewhere delays little
 
 }  // namespace
+
+void ResampleWithoutAvx2ForTesting(bool without) { g_withoutAvx2.store(without); }
 
 void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const AxisWeights& rows,
                   int x0, int x1, int y0, int y1, std::uint8_t* out, std::size_t outStride) {

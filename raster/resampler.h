@@ -28,4 +28,8 @@ struct SourcePlane {
 void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const AxisWeights& rows,
                   int x0, int x1, int y0, int y1, std::uint8_t* out, std::size_t outStride);
 
+// Test seam: while `without` holds, the resampler keeps to SSE2 on a
+// processor that has AVX2.
+void ResampleWithoutAvx2ForTesting(bool without);
+
 }  // namespace visage::raster
