@@ -1,5 +1,7 @@
 #include "editing/export_pipeline.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -118,19 +120,53 @@ auto StartBeside(Work work) -> std::future<decltype(work())> {
   }
 }
 
-// Writes `canvas` as `file`, then places it once the file before it (`before`,
-// when there is one) is placed: the first failure up to this file, if any.
-std::optional<Failure> PlaceAfter(std::future<std::optional<Failure>>& before,
-                                  const raster::Bitmap& canvas, const std::filesystem::path& file) {
-  StagedFile staged;
-  Failure error;
-  const bool written =
-      StagePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), staged, &error);
-  if (before.valid()) {
-    if (std::optional<Failure> earlier = before.get()) return earlier;
+// Starts `work` on a thread of its own; an invalid future when none starts.
+template <typename Work>
+auto TryStartThread(Work work) -> std::future<decltype(work())> {
+  try {
+    if (!g_refuseThreads.load()) return std::async(std::launch::async, std::move(work));
+  } catch (const std::system_error&) {
   }
-  if (!written || !staged.Place(&error, FolderSync::kByCaller)) return error;
+  return {};
+}
+
+// The five files of one save: each staged (written and synced under a
+// temporary name) as soon as its kind is rendered, in whatever order the
+// kinds are rendered, and placed in kind order.
+struct StagedKinds {
+  std::array<StagedFile, kKindCount> files;
+  // Per kind, once staging has ended: its failure, if any, or the failure
+  // that kept the kind from being rendered.
+  std::array<std::promise<std::optional<Failure>>, kKindCount> staged;
+  std::array<std::shared_future<std::optional<Failure>>, kKindCount> results;
+
+  StagedKinds() {
+    for (int i = 0; i < kKindCount; ++i) results[i] = staged[i].get_future().share();
+  }
+};
+
+// Places the staged files in kind order as each one's staging ends. The first
+// failure ends the placing: the files after it stay unplaced and their
+// temporaries go with `kinds`.
+std::optional<Failure> PlaceInKindOrder(StagedKinds& kinds) {
+  for (int i = 0; i < kKindCount; ++i) {
+    if (std::optional<Failure> failure = kinds.results[i].get()) return failure;
+    Failure error;
+    if (!kinds.files[i].Place(&error, FolderSync::kByCaller)) return error;
+  }
   return std::nullopt;
+}
+
+// The kinds by the size of their files, biggest first: the longest write and
+// sync then start first and run while the other kinds render.
+std::array<int, kKindCount> RenderOrder(const KindsTable& kinds) {
+  std::array<int, kKindCount> order;
+  for (int i = 0; i < kKindCount; ++i) order[i] = i;
+  const auto bytes = [&](int i) {
+    return static_cast<long long>(kinds[i].outWidth) * kinds[i].outHeight;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return bytes(a) > bytes(b); });
+  return order;
 }
 
 std::string KindText(int kindIndex) { return std::to_string(kFirstKindNumber + kindIndex); }
@@ -226,31 +262,49 @@ std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsT
     if (!problem.empty()) return Failure{{}, std::move(problem)};
   }
   RemoveStaleTemporaries(folder);
-  // Each kind's file is written and synced on a thread of its own as soon as
-  // the kind is rendered, so the waits for the disk overlap one another and
-  // the renders. A file is placed only once the one before it is, so the
-  // files land in kind order and the first failure ends the save: the files
-  // after it are removed unplaced. The folder is synced once, at the end.
+  // Each kind's file is staged on a thread of its own as soon as the kind is
+  // rendered, so the waits for the disk overlap one another and the renders;
+  // the biggest file renders first. A placer renames the files in kind order
+  // as they become ready, so the first failure ends the save: the files after
+  // it are removed unplaced. After a kind fails to render, only the kinds
+  // before it are still rendered. The folder is synced once, at the end.
   thread_local raster::Bitmap canvases[kKindCount];
-  std::future<std::optional<Failure>> placed;  // the first failure up to the newest file
-  std::optional<Failure> renderFailure;
-  for (int i = 0; i < kKindCount && !renderFailure; ++i) {
+  StagedKinds staged;
+  std::future<std::optional<Failure>> placer =
+      TryStartThread([&staged] { return PlaceInKindOrder(staged); });
+  std::array<std::future<bool>, kKindCount> staging;
+  int failedKind = kKindCount;
+  for (const int i : RenderOrder(kinds)) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
-    raster::Bitmap& canvas = canvases[i];
-    renderFailure = RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
-    if (renderFailure) {
-      renderFailure->file = file.string();
-      break;
+    if (i > failedKind) {
+      staged.staged[i].set_value(
+          Failure{file.string(), {}});  // never placed: an earlier kind failed
+      continue;
     }
-    placed = StartBeside([&canvas, file, before = std::move(placed)]() mutable {
-      return PlaceAfter(before, canvas, file);
+    raster::Bitmap& canvas = canvases[i];
+    if (std::optional<Failure> failure =
+            RenderKindCanvas(source, kinds, masks, i, placements[i], canvas)) {
+      // Kinds after it that were rendered already are staged but never placed.
+      failure->file = file.string();
+      staged.staged[i].set_value(std::move(failure));
+      failedKind = i;
+      continue;
+    }
+    staging[i] = StartBeside([&staged, &canvas, file, i] {
+      Failure error;
+      const bool written = StagePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(),
+                                            staged.files[i], &error);
+      staged.staged[i].set_value(written ? std::nullopt : std::optional<Failure>(error));
+      return written;
     });
   }
-  if (!placed.valid()) return renderFailure;
-  std::optional<Failure> failure = placed.get();
+  std::optional<Failure> failure = placer.valid() ? placer.get() : PlaceInKindOrder(staged);
+  for (std::future<bool>& task : staging) {
+    if (task.valid()) task.get();
+  }
   Failure syncError;
-  if (!SyncFolder(folder, &syncError) && !failure && !renderFailure) return syncError;
-  return failure ? failure : renderFailure;
+  if (!SyncFolder(folder, &syncError) && !failure) return syncError;
+  return failure;
 }
 
 void RefuseThreadsForTesting(bool refuse) { g_refuseThreads.store(refuse); }

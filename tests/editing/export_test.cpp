@@ -238,22 +238,31 @@ TEST_F(ExportTest, WithoutASecondThreadTheSameFilesAreWritten) {
 }
 
 // A frame whose memory cannot be had stops the save at its kind, with the
-// reason, and nothing of that kind on disk.
+// reason: the kinds before it are on disk, nothing of it or of the kinds
+// after it (33, the biggest, is made first, so when 32 fails its file is
+// already written and must go), and no temporary file stays.
 TEST_F(ExportTest, ABitmapThatCannotBeHadStopsTheSaveAtItsKind) {
-  KindsTable kinds = StandardKinds();
-  kinds[1].viewWidth = 1 << 29;  // a frame wider than any bitmap can be
-  const auto failure = ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks,
-                                      Placements{}, 1, m_dir / "out");
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->file, (m_dir / "out" / "00033_00001.bmp").string());
-  EXPECT_EQ(failure->reason, "内存不足，无法生成 33 号头像");
-  EXPECT_EQ(Output(32).size(), 262198u);
-  for (int kind = 33; kind <= 36; ++kind) EXPECT_TRUE(Output(kind).empty()) << kind;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
-    names.push_back(entry.path().filename().string());
+  for (const int failing : {0, 1, 3}) {
+    SCOPED_TRACE(failing);
+    std::filesystem::remove_all(m_dir / "out");
+    std::filesystem::create_directories(m_dir / "out");
+    KindsTable kinds = StandardKinds();
+    kinds[failing].viewWidth = 1 << 29;  // a frame wider than any bitmap can be
+    const auto failure = ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks,
+                                        Placements{}, 1, m_dir / "out");
+    ASSERT_TRUE(failure);
+    const int kind = 32 + failing;
+    EXPECT_EQ(failure->file, (m_dir / "out" / PortraitFileName(kind, 1)).string());
+    EXPECT_EQ(failure->reason, "内存不足，无法生成 " + std::to_string(kind) + " 号头像");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> before;
+    for (int k = 32; k < kind; ++k) before.push_back(PortraitFileName(k, 1));
+    EXPECT_EQ(names, before);
   }
-  EXPECT_EQ(names, std::vector<std::string>{"00032_00001.bmp"});
 }
 
 // A file that cannot be written ends the save there: the kinds before it are
