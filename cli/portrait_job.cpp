@@ -49,9 +49,8 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
                                     std::vector<std::string>& notes) {
   SourcePicture picture;
-  if (auto failure = LoadSourcePicture(job.source, picture, /*whiteAlpha=*/false)) return failure;
+  if (auto failure = LoadSourcePicture(job.source, picture, /*alphaImage=*/false)) return failure;
   const ByteBuffer& colorBmp = picture.colorBmp;
-  const ByteBuffer& alphaBmp = picture.alphaBmp;
   Placements placements = job.placements;
   if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
     const placing::Proposal proposal =
@@ -71,8 +70,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
                                             std::to_string(colorImage.height())};
   }
   if (auto failure = EnsureOutputFolder(folder)) return failure;
-  const raster::Image alphaImage =
-      raster::Image::FromBmp32(alphaBmp.data(), alphaBmp.size(), raster::ImageTone::kGray);
+  const raster::Image alphaImage = AlphaImageOf(picture);
   const PortraitSource source{colorImage, alphaImage, picture.opaque};
   return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }

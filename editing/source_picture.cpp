@@ -10,7 +10,7 @@ namespace visage {
 namespace {
 
 std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture& picture,
-                               bool whiteAlpha) {
+                               bool alphaImage) {
   const BmpCheckResult check = CheckBmpFile(path);
   if (check == BmpCheckResult::kRefusedSilently) {
     std::string reason = path.empty() ? "no file name given" : ReadRefusalReason(path);
@@ -22,7 +22,7 @@ std::optional<Failure> LoadBmp(const std::filesystem::path& path, SourcePicture&
   }
   const BmpLoadResult load =
       LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
-                    picture.alphaBmpSize, &picture.opaque, whiteAlpha);
+                    picture.alphaBmpSize, &picture.opaque, alphaImage);
   if (const auto message = LoadMessage(load)) {
     return Failure{path.string(), std::string(OneLine(message->text))};
   }
@@ -63,9 +63,18 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
   return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
 }
 
+raster::Image AlphaImageOf(const SourcePicture& picture) {
+  if (picture.alphaBmp.empty()) {
+    return raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
+                                    raster::ImageTone::kAlphaAsGray);
+  }
+  return raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
+                                  raster::ImageTone::kGray);
+}
+
 std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,
-                                         bool whiteAlpha) {
-  if (!IsPhotoSource(path)) return LoadBmp(path, picture, whiteAlpha);
+                                         bool alphaImage) {
+  if (!IsPhotoSource(path)) return LoadBmp(path, picture, alphaImage);
   const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
                                                picture.alphaBmp, picture.alphaBmpSize);
   if (outcome.result == PhotoLoadResult::kLoaded) {

@@ -8,6 +8,7 @@
 #include "imaging/byte_buffer.h"
 #include "imaging/failure.h"
 #include "photos/source_photo.h"
+#include "raster/image.h"
 
 namespace visage {
 
@@ -32,9 +33,14 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
 // everything else through the BMP check and decoder with their messages on
 // one line. Nothing on success (with `opaque` set), else the file and the
 // reason.
-// `whiteAlpha` false: an opaque BMP of 24 bits gets no alpha image, for an
-// export that reads the alpha image only of pictures that are not opaque.
+// `alphaImage` false: a BMP gets no alpha image; its alpha stays in the fourth
+// byte of the colour image, where a one-shot export reads it (see
+// raster::ImageTone::kAlphaAsGray). A photo always gets its alpha image.
 std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,
-                                         bool whiteAlpha = true);
+                                         bool alphaImage = true);
+
+// The picture's alpha as a gray image to draw: its alpha image, or where it
+// has none, the fourth bytes of its colour image.
+raster::Image AlphaImageOf(const SourcePicture& picture);
 
 }  // namespace visage

@@ -33,16 +33,16 @@ BmpCheckResult CheckBmpFile(const std::filesystem::path& path);
 // pixel's blue, green and red set to its alpha. On any result but kLoaded the
 // four out-parameters are left untouched. LoadSourceBmp also says, when asked,
 // whether the picture is opaque as IsOpaqueBmp32 would find, without a pass of
-// its own over the colour image. With `whiteAlpha` false, a 24-bit picture
-// gets no alpha image (empty, size 0): a one-shot export that knows the
-// picture opaque never reads it.
+// its own over the colour image. With `alphaImage` false there is no alpha
+// image (empty, size 0): each pixel's alpha stays in the fourth byte of the
+// colour image (255 for a 24-bit picture), where a one-shot export reads it.
 BmpLoadResult DecodeSourceBmp(std::span<const std::uint8_t> file, ByteBuffer& colorBmp,
                               std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
                               std::int32_t& alphaBmpSize);
 BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& colorBmp,
                             std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
                             std::int32_t& alphaBmpSize, bool* opaque = nullptr,
-                            bool whiteAlpha = true);
+                            bool alphaImage = true);
 
 // True when every pixel of an in-memory 32-bit BMP as the decoder builds it
 // has alpha 255, so its alpha image is plain white.

@@ -66,6 +66,22 @@ bool SpreadAlphaRow(const std::uint8_t* bgra, std::uint8_t* gray, std::size_t pi
 // The fourth bytes of two pixels in a 64-bit word.
 constexpr std::uint64_t kAlphaPair = 0xFF000000FF000000u;
 
+// True when every pixel's alpha is 255.
+bool AllAlphaFull(const std::uint8_t* bgra, std::size_t pixels) {
+  std::uint64_t all = kAlphaPair;
+  std::size_t i = 0;
+  if constexpr (kWordsAreBmpOrder) {
+    for (; i + 2 <= pixels; i += 2) {
+      std::uint64_t pair;
+      std::memcpy(&pair, bgra + 4 * i, 8);
+      all &= pair;
+    }
+  }
+  std::uint8_t rest = 0xFF;
+  for (; i < pixels; ++i) rest &= bgra[4 * i + 3];
+  return (all & kAlphaPair) == kAlphaPair && rest == 0xFF;
+}
+
 bool AnyAlphaByte(const std::uint8_t* bgra, std::size_t pixels) {
   std::uint64_t seen = 0;
   std::size_t i = 0;
@@ -149,10 +165,12 @@ void SourceImageBuilder::CompletePlacedRows(std::uint32_t fileRow, std::uint32_t
   const std::size_t rowBytes = std::size_t{4} * m_format.width;
   for (std::uint32_t i = fileRow; i < fileRow + count; ++i) {
     if (m_alphaSeen) {
-      if (!SpreadAlphaRow(ColorRow(i), AlphaRow(i), m_format.width)) m_allAlphaFull = false;
+      const bool full = m_withAlpha ? SpreadAlphaRow(ColorRow(i), AlphaRow(i), m_format.width)
+                                    : AllAlphaFull(ColorRow(i), m_format.width);
+      if (!full) m_allAlphaFull = false;
     } else {
       SetAlphaBytes(ColorRow(i), m_format.width, 255);
-      std::memset(AlphaRow(i), 255, rowBytes);
+      if (m_withAlpha) std::memset(AlphaRow(i), 255, rowBytes);
     }
   }
 }
@@ -168,7 +186,7 @@ bool SourceImageBuilder::AnyAlpha(std::uint32_t fileRow, std::uint32_t count) {
 void SourceImageBuilder::RestoreZeroAlpha(std::uint32_t rows) {
   for (std::uint32_t i = 0; i < rows; ++i) {
     SetAlphaBytes(ColorRow(i), m_format.width, 0);
-    std::memset(AlphaRow(i), 0, std::size_t{4} * m_format.width);
+    if (m_withAlpha) std::memset(AlphaRow(i), 0, std::size_t{4} * m_format.width);
   }
 }
 

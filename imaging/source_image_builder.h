@@ -13,10 +13,11 @@ namespace visage {
 // Rows must come in file order.
 class SourceImageBuilder {
  public:
-  // `whiteAlpha` false leaves out the alpha image of a 24-bit picture, which
-  // would be plain white: Finish then hands over an empty one.
-  explicit SourceImageBuilder(const SourceFormat& format, bool whiteAlpha = true)
-      : m_format(format), m_withAlpha(whiteAlpha || format.bytesPerPixel == 4) {}
+  // `alphaImage` false leaves out the alpha image: Finish then hands over an
+  // empty one, and each pixel's alpha stays in the colour image's fourth byte
+  // only (255 for a 24-bit picture), where the alpha image's values come from.
+  explicit SourceImageBuilder(const SourceFormat& format, bool alphaImage = true)
+      : m_format(format), m_withAlpha(alphaImage) {}
 
   // Allocates the images and writes their headers; false when memory cannot be had.
   bool Allocate();

@@ -58,7 +58,7 @@ bool ReadRowsThroughBand(int fd, const SourceFormat& format, SourceImageBuilder&
 // can only make a read come up short, which refuses the file.
 BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& colorBmp,
                             std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                            std::int32_t& alphaBmpSize, bool* opaque, bool whiteAlpha) {
+                            std::int32_t& alphaBmpSize, bool* opaque, bool alphaImage) {
   std::uint64_t length = 0;
   const FileDescriptor file = OpenRegularFileForReading(path, length);
   if (!file.valid()) return BmpLoadResult::kReadFailed;
@@ -70,7 +70,7 @@ BmpLoadResult LoadSourceBmp(const std::filesystem::path& path, ByteBuffer& color
   const BmpLoadResult result =
       ReadSourceFormat(std::span(head).first(static_cast<std::size_t>(got)), length, format);
   if (result != BmpLoadResult::kLoaded) return result;
-  SourceImageBuilder builder(format, whiteAlpha);
+  SourceImageBuilder builder(format, alphaImage);
   if (!builder.Allocate()) return BmpLoadResult::kReadFailed;
   const bool read = format.bytesPerPixel == 4 ? ReadRowsInPlace(file.get(), format, builder)
                                               : ReadRowsThroughBand(file.get(), format, builder);

@@ -37,6 +37,13 @@ void CopyIgnoringAlphaRow(const std::uint8_t* source, int count, std::uint8_t* t
   }
 }
 
+void CopyAlphaAsGrayRow(const std::uint8_t* source, int count, std::uint8_t* target) {
+  for (int i = 0; i < count; ++i, source += 4, target += 4) {
+    target[0] = target[1] = target[2] = source[3];
+    target[3] = 255;
+  }
+}
+
 void BlendPremultipliedRow(const std::uint8_t* source, int count, std::uint8_t* target) {
   for (int i = 0; i < count; ++i, source += 4, target += 4) {
     const int alpha = source[3];

@@ -18,4 +18,7 @@ void BlendStraightRow(const std::uint8_t* source, int count, std::uint8_t* targe
 // Opaque source pixels whose fourth byte plays no part.
 void CopyIgnoringAlphaRow(const std::uint8_t* source, int count, std::uint8_t* target);
 
+// Each pixel's fourth byte as an opaque gray pixel.
+void CopyAlphaAsGrayRow(const std::uint8_t* source, int count, std::uint8_t* target);
+
 }  // namespace visage::raster

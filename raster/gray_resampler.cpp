@@ -27,7 +27,7 @@ struct GrayQuad {
 };
 
 template <bool kStraight>
-[[gnu::always_inline]] inline GrayQuad LoadGray(const std::uint8_t* p, int n) {
+[[gnu::always_inline]] inline GrayQuad LoadGray(const std::uint8_t* p, int n, int grayShift) {
   alignas(16) std::uint8_t padded[16];
   if (n < 4) {
     std::memset(padded, 0, sizeof padded);
@@ -36,7 +36,7 @@ template <bool kStraight>
   }
   const cv::v_uint32x4 pixels = cv::v_reinterpret_as_u32(cv::v_load(p));
   const auto toFloat = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
-  const v_float32x4 green = toFloat((pixels >> 8) & cv::v_setall_u32(0xFF));
+  const v_float32x4 green = toFloat((pixels >> grayShift) & cv::v_setall_u32(0xFF));
   const v_float32x4 alpha = toFloat(pixels >> 24);
   if (!kStraight) {
     return {green, alpha};
@@ -73,6 +73,7 @@ void VerticalPass(const Job& job, int rowEntry, float* colour, float* alpha) {
   const float* weights = rows.WeightsOf(rowEntry);
   const auto rowAt = [&](int y) { return src.pixels + src.stride * static_cast<std::size_t>(y); };
   const std::uint8_t* first = rowAt(rows.first[rowEntry]);
+  const int shift = 8 * src.grayByte;
   for (const ColumnRun& run : job.runs) {
     for (int x = run.begin; x < run.end; x += 4) {
       const int loaded = std::min(4, src.width - x);
@@ -81,14 +82,16 @@ void VerticalPass(const Job& job, int rowEntry, float* colour, float* alpha) {
       v_float32x4 a = cv::v_setzero_f32();
       const std::uint8_t* p = first + offset;
       for (int k = 0; k < count; ++k, p += src.stride) {
-        const GrayQuad q = LoadGray<kStraight>(p, loaded);
+        const GrayQuad q = LoadGray<kStraight>(p, loaded, shift);
         const v_float32x4 w = cv::v_setall_f32(weights[k]);
         c = cv::v_muladd(q.colour, w, c);
         if (kAlpha) a = cv::v_muladd(q.alpha, w, a);
       }
       if (rows.clamp) {
-        const GrayQuad low = LoadGray<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, loaded);
-        const GrayQuad high = LoadGray<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, loaded);
+        const GrayQuad low =
+            LoadGray<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, loaded, shift);
+        const GrayQuad high =
+            LoadGray<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, loaded, shift);
         c = Between(c, low.colour, high.colour);
         if (kAlpha) a = Between(a, low.alpha, high.alpha);
       }

@@ -73,7 +73,7 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone
   image.m_width = width;
   image.m_height = height;
   image.m_opaque = true;
-  image.m_gray = tone == ImageTone::kGray;
+  image.m_tone = tone;
   image.m_cache = std::move(cache);
   return image;
 }
@@ -84,7 +84,7 @@ Image Image::FromBitmap(const Bitmap& bitmap, ImageTone tone, ImageAlpha alpha) 
     image.m_pixels = bitmap.pixels();
     image.m_width = bitmap.width();
     image.m_height = bitmap.height();
-    image.m_gray = tone == ImageTone::kGray;
+    image.m_tone = tone == ImageTone::kAlphaAsGray ? ImageTone::kGray : tone;
     image.m_opaque = alpha == ImageAlpha::kOpaque;
   }
   return image;

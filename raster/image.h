@@ -12,7 +12,10 @@ struct ImageCache;
 // What an image's pixels hold. kGray promises that blue, green and red are
 // equal in every pixel, so a draw may work out green alone and copy it into
 // the other two; where the promise is broken, blue and red are drawn as green.
-enum class ImageTone { kColour, kGray };
+// kAlphaAsGray (for an image made from BMP bytes) draws the gray picture of
+// each pixel's fourth byte instead of its colour: the alpha image of a colour
+// picture that keeps its alpha there, without a copy.
+enum class ImageTone { kColour, kGray, kAlphaAsGray };
 
 // A bitmap's alpha as an image source. kOpaque promises that every alpha is
 // 255, so a draw may leave it out.
@@ -55,7 +58,7 @@ class Image {
   int m_width = 0;
   int m_height = 0;
   bool m_opaque = false;
-  bool m_gray = false;
+  ImageTone m_tone = ImageTone::kColour;
   mutable std::unique_ptr<ImageCache> m_cache;  // only images that keep anything have one
 };
 

@@ -20,10 +20,14 @@ struct ImageCache {
 // The drawing code's view of an image's insides.
 struct ImageAccess {
   static SourcePlane Plane(const Image& image) {
-    return SourcePlane{image.m_pixels,  static_cast<std::size_t>(image.m_width) * 4,
-                       image.m_width,   image.m_height,
-                       !image.m_opaque, image.m_opaque,
-                       image.m_gray};
+    return SourcePlane{image.m_pixels,
+                       static_cast<std::size_t>(image.m_width) * 4,
+                       image.m_width,
+                       image.m_height,
+                       !image.m_opaque,
+                       image.m_opaque,
+                       image.m_tone != ImageTone::kColour,
+                       image.m_tone == ImageTone::kAlphaAsGray ? std::uint8_t{3} : std::uint8_t{1}};
   }
   // Null for an image that keeps nothing.
   static ImageCache* Cache(const Image& image) { return image.m_cache.get(); }

@@ -103,7 +103,8 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
                                                m_levels.back().height,
                                                false,
                                                true,
-                                               base.gray};
+                                               base.gray,
+                                               base.grayByte};
     Plane plane;
     plane.width = Half(from.width);
     plane.height = Half(from.height);
@@ -123,7 +124,8 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
                     plane.height,
                     false,
                     true,
-                    base.gray};
+                    base.gray,
+                    base.grayByte};
   return true;
 }
 

@@ -18,6 +18,7 @@ struct SourcePlane {
   // Blue, green and red are equal in every pixel: only green is resampled,
   // and its result is written to all three.
   bool gray = false;
+  std::uint8_t grayByte = 1;  // where a gray pixel's value lies: green, or the fourth byte
 };
 
 // Entries [x0, x1) of `columns` by [y0, y1) of `rows`, resampled from `source`

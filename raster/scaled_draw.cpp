@@ -131,7 +131,9 @@ void DrawIdentity(const Image& image, Bitmap& target, const AxisPlacement& px,
     const std::uint8_t* row = plane.pixels + plane.stride * static_cast<std::size_t>(y) +
                               static_cast<std::size_t>(visX.first) * 4;
     std::uint8_t* out = TargetAt(target, visX.first + px.shift, y + py.shift);
-    if (plane.opaque) {
+    if (plane.gray && plane.grayByte == 3) {
+      CopyAlphaAsGrayRow(row, count, out);
+    } else if (plane.opaque) {
       CopyIgnoringAlphaRow(row, count, out);
     } else {
       BlendStraightRow(row, count, out);

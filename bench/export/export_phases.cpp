@@ -45,13 +45,12 @@ int main(int argc, char** argv) {
   }
   auto start = Clock::now();
   SourcePicture picture;
-  if (auto failure = LoadSourcePicture(argv[1], picture, /*whiteAlpha=*/false)) {
+  if (auto failure = LoadSourcePicture(argv[1], picture, /*alphaImage=*/false)) {
     std::fprintf(stderr, "%s\n", cli::FailureLine(*failure).c_str());
     return 1;
   }
   const auto color = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-  const auto alpha = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
-                                              raster::ImageTone::kGray);
+  const auto alpha = AlphaImageOf(picture);
   const PortraitSource source{color, alpha, picture.opaque};
   std::printf("load %.2f", Since(start));
   const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
@@ -66,8 +65,7 @@ int main(int argc, char** argv) {
     const double r = Since(start);
     // Again with fresh images, so nothing the first render kept is reused.
     const auto color2 = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-    const auto alpha2 = raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
-                                                 raster::ImageTone::kGray);
+    const auto alpha2 = AlphaImageOf(picture);
     start = Clock::now();
     RenderKindCanvas({color2, alpha2, source.opaque}, StandardKinds(), masks, i, placements[i],
                      canvas);

@@ -122,7 +122,7 @@ TEST(ComposeMaskWithinRect, MatchesTheGeneralRuleWithAWhiteRectangle) {
   constexpr int kWidth = 7, kHeight = 5;
   Bytes mask(3 * kWidth * kHeight);
   for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(37 * i + 11);
-  for (const auto [rectWidth, rectHeight] :
+  for (const auto& [rectWidth, rectHeight] :
        {std::pair{4, 3}, {kWidth, kHeight}, {0, 2}, {9, 9}, {kWidth - 1, kHeight}}) {
     SCOPED_TRACE(::testing::Message() << rectWidth << "x" << rectHeight);
     Bytes alpha(4 * kWidth * kHeight, 0);

@@ -83,27 +83,36 @@ TEST(LoadSourceBmp, MatchesDecodingFromMemory) {
   ExpectLoadMatchesDecode(testing::MakeBmp(lastLess, 700, 1900, 32, true));
 }
 
-// Without the white alpha image a 24-bit picture loads its colour image alone;
-// a 32-bit picture, whose alpha may matter, still gets its alpha image.
-TEST(LoadSourceBmp, LeavesOutOnlyAWhiteAlphaImage) {
+// Without the alpha image a picture loads its colour image alone, whose fourth
+// bytes hold what the alpha image would: each pixel's alpha in blue, green
+// and red (its own fourth byte is never drawn). Also when no fourth byte of a 32-bit file is set,
+// and the picture is taken as opaque.
+TEST(LoadSourceBmp, WithoutTheAlphaImageTheColourImageHoldsItsValues) {
   const testing::TempDir dir;
-  for (const int bits : {24, 32}) {
+  const auto unset = [](int x, int y) {
+    testing::Pixel p = Distinct(x, y);
+    p.a = 0;
+    return p;
+  };
+  for (const auto& [bits, picture] :
+       {std::pair<int, testing::Picture>{24, Distinct}, {32, Distinct}, {32, unset}}) {
     SCOPED_TRACE(bits);
-    testing::WriteFile(dir / "source.bmp", testing::MakeBmp(Distinct, 7, 5, bits, true));
+    testing::WriteFile(dir / "source.bmp", testing::MakeBmp(picture, 7, 5, bits, true));
     const Images whole = Load(dir / "source.bmp");
     Images lean;
     lean.result = LoadSourceBmp(dir / "source.bmp", lean.color, lean.colorSize, lean.alpha,
-                                lean.alphaSize, &lean.opaque, /*whiteAlpha=*/false);
+                                lean.alphaSize, &lean.opaque, /*alphaImage=*/false);
     ASSERT_EQ(lean.result, BmpLoadResult::kLoaded);
     EXPECT_TRUE(Same(lean.color, whole.color));
     EXPECT_EQ(lean.colorSize, whole.colorSize);
     EXPECT_EQ(lean.opaque, whole.opaque);
-    if (bits == 24) {
-      EXPECT_TRUE(lean.alpha.empty());
-      EXPECT_EQ(lean.alphaSize, 0);
-    } else {
-      EXPECT_TRUE(Same(lean.alpha, whole.alpha));
-      EXPECT_EQ(lean.alphaSize, whole.alphaSize);
+    EXPECT_TRUE(lean.alpha.empty());
+    EXPECT_EQ(lean.alphaSize, 0);
+    ASSERT_EQ(whole.alpha.size(), lean.color.size());
+    for (std::size_t i = 54; i + 4 <= lean.color.size(); i += 4) {
+      const std::uint8_t alpha = lean.color.data()[i + 3];
+      const std::uint8_t* gray = whole.alpha.data() + i;
+      ASSERT_TRUE(gray[0] == alpha && gray[1] == alpha && gray[2] == alpha) << i;
     }
   }
 }

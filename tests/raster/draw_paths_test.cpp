@@ -1,12 +1,14 @@
 // The resampler's faster paths give the very bytes of the plain one, whatever
-// the placement, mode and alpha: a gray image in one lane against four, and
-// AVX2 against SSE2.
+// the placement, mode and alpha: a gray image in one lane against four, a
+// picture's alpha drawn as gray against its alpha image, and AVX2 against
+// SSE2.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "raster/bitmap.h"
 #include "raster/image.h"
@@ -45,11 +47,22 @@ Bitmap Draw(const Image& image, const Bitmap& under, const Case& c) {
   return target;
 }
 
-// How a case is drawn: the source's tone, and whether AVX2 may be used.
+// How a case is drawn: the source's tone, whether AVX2 may be used, and
+// whether a BMP is first turned into its alpha image (each pixel's fourth
+// byte spread into blue, green and red, alpha 255).
 struct Path {
   ImageTone tone;
   bool avx2;
+  bool alphaImage = false;
 };
+
+std::vector<std::uint8_t> AlphaImageOf(std::vector<std::uint8_t> bmp) {
+  for (std::size_t i = 54; i + 4 <= bmp.size(); i += 4) {
+    bmp[i] = bmp[i + 1] = bmp[i + 2] = bmp[i + 3];
+    bmp[i + 3] = 255;
+  }
+  return bmp;
+}
 
 // Draws case `c` of pixels made by `pixel` both ways and compares every byte.
 void ExpectSameDraw(const Case& c, unsigned seed, Path plain, Path fast,
@@ -63,7 +76,8 @@ void ExpectSameDraw(const Case& c, unsigned seed, Path plain, Path fast,
   });
   const auto draw = [&](Path path) {
     ResampleWithoutAvx2ForTesting(!path.avx2);
-    const Bitmap drawn = Draw(c.bmp ? Image::FromBmp32(bmp.data(), bmp.size(), path.tone)
+    const auto bytes = path.alphaImage ? AlphaImageOf(bmp) : bmp;
+    const Bitmap drawn = Draw(c.bmp ? Image::FromBmp32(bytes.data(), bytes.size(), path.tone)
                                     : Image::FromBitmap(pixels, path.tone),
                               under, c);
     ResampleWithoutAvx2ForTesting(false);
@@ -109,6 +123,8 @@ constexpr Case kCases[] = {
     {13, 11, true, M::kHighQuality, -5, -3, 40, 37, 31, 29},
     {13, 11, false, M::kHighQuality, -5, -3, 40, 37, 31, 29},
     {13, 11, false, M::kHighQualityBilinear, 3, 2, 21, 30, 27, 33},
+    // One to one, partly off the target.
+    {13, 11, true, M::kHighQuality, -2, 3, 13, 11, 20, 20},
     // One column, one row.
     {1, 9, false, M::kHighQuality, 0, 0, 3, 5, 4, 6},
     {9, 1, true, M::kHighQuality, 1, 1, 5, 3, 7, 5},
@@ -135,6 +151,18 @@ TEST(DrawPaths, GrayInOneLaneGivesTheBytesOfFourLanes) {
     if (HasFatalFailure()) return;
     ExpectSameDraw(c, seed, {ImageTone::kColour, true}, {ImageTone::kGray, true}, GrayPixel);
     ExpectSameDraw(c, seed, {ImageTone::kColour, false}, {ImageTone::kGray, false}, GrayPixel);
+  });
+}
+
+TEST(DrawPaths, AlphaAsGrayGivesTheBytesOfTheAlphaImage) {
+  ForEachCase(300, [&](const Case& bitmapOrBmp, unsigned seed) {
+    if (HasFatalFailure()) return;
+    Case c = bitmapOrBmp;
+    c.bmp = true;
+    ExpectSameDraw(c, seed, {ImageTone::kGray, true, true}, {ImageTone::kAlphaAsGray, true},
+                   ColourPixel);
+    ExpectSameDraw(c, seed, {ImageTone::kGray, false, true}, {ImageTone::kAlphaAsGray, false},
+                   ColourPixel);
   });
 }
 

@@ -75,16 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded.result == visage::BmpLoadResult::kLoaded) {
     // The opacity it reports is what a pass over the colour image finds.
     REQUIRE(opaque == visage::IsOpaqueBmp32({loaded.color.data(), loaded.color.size()}));
-    // Without the white alpha image: the same colour image, and an alpha
-    // image left out only when the picture is opaque.
+    // Without the alpha image: the same colour image, whose fourth bytes hold
+    // the alpha image's values.
     Images lean;
     bool leanOpaque = false;
     lean.result = visage::LoadSourceBmp(path, lean.color, lean.colorSize, lean.alpha,
-                                        lean.alphaSize, &leanOpaque, /*whiteAlpha=*/false);
+                                        lean.alphaSize, &leanOpaque, /*alphaImage=*/false);
     REQUIRE(lean.result == loaded.result && leanOpaque == opaque);
     REQUIRE(lean.colorSize == loaded.colorSize && SameBytes(lean.color, loaded.color));
-    REQUIRE((lean.alpha.empty() && lean.alphaSize == 0 && opaque) ||
-            (lean.alphaSize == loaded.alphaSize && SameBytes(lean.alpha, loaded.alpha)));
+    REQUIRE(lean.alpha.empty() && lean.alphaSize == 0);
+    REQUIRE(loaded.alpha.size() == lean.color.size());
+    for (std::size_t i = 54; i + 4 <= lean.color.size(); i += 4) {
+      const std::uint8_t alpha = lean.color.data()[i + 3];
+      const std::uint8_t* gray = loaded.alpha.data() + i;
+      REQUIRE(gray[0] == alpha && gray[1] == alpha && gray[2] == alpha);
+    }
   }
   FuzzPhotoReader(data, size);
   return 0;
