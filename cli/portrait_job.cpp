@@ -60,7 +60,9 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
     for (int i = 0; i < kKindCount; ++i)
       if (job.fromFace[i]) placements[i] = proposed[i];
   }
-  const raster::Image colorImage = raster::Image::FromBmp32(colorBmp.data(), colorBmp.size());
+  // One export: the images keep their halvings for the five kinds, nothing else.
+  const raster::Image colorImage = raster::Image::FromBmp32(
+      colorBmp.data(), colorBmp.size(), raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
   if (job.expectedSize && (colorImage.width() != job.expectedSize->first ||
                            colorImage.height() != job.expectedSize->second)) {
     return Failure{job.source.string(), "尺寸已改变：配方记录为 " +
@@ -70,7 +72,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
                                             std::to_string(colorImage.height())};
   }
   if (auto failure = EnsureOutputFolder(folder)) return failure;
-  const raster::Image alphaImage = AlphaImageOf(picture);
+  const raster::Image alphaImage = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
   const PortraitSource source{colorImage, alphaImage, picture.opaque};
   return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }

@@ -63,13 +63,13 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
   return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
 }
 
-raster::Image AlphaImageOf(const SourcePicture& picture) {
+raster::Image AlphaImageOf(const SourcePicture& picture, raster::ImageReuse reuse) {
   if (picture.alphaBmp.empty()) {
     return raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
-                                    raster::ImageTone::kAlphaAsGray);
+                                    raster::ImageTone::kAlphaAsGray, reuse);
   }
   return raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
-                                  raster::ImageTone::kGray);
+                                  raster::ImageTone::kGray, reuse);
 }
 
 std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,

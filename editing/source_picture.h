@@ -41,6 +41,6 @@ std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, Sour
 
 // The picture's alpha as a gray image to draw: its alpha image, or where it
 // has none, the fourth bytes of its colour image.
-raster::Image AlphaImageOf(const SourcePicture& picture);
+raster::Image AlphaImageOf(const SourcePicture& picture, raster::ImageReuse reuse);
 
 }  // namespace visage

@@ -57,7 +57,8 @@ Image::~Image() = default;
 Image::Image(Image&&) noexcept = default;
 Image& Image::operator=(Image&&) noexcept = default;
 
-Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone) {
+Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone,
+                       ImageReuse reuse) {
   Image image;
   int width = 0;
   int height = 0;
@@ -69,6 +70,7 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone
     return image;
   }
   cache->budget = size - kHeaderSize;
+  cache->keepsWindow = reuse == ImageReuse::kRedraws;
   image.m_pixels = bmp + kHeaderSize;
   image.m_width = width;
   image.m_height = height;

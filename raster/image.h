@@ -17,6 +17,13 @@ struct ImageCache;
 // picture that keeps its alpha there, without a copy.
 enum class ImageTone { kColour, kGray, kAlphaAsGray };
 
+// What an image made from BMP bytes keeps between draws. kRedraws (a picture
+// shown and moved about) keeps its halvings and the part of the scaled
+// picture last shown; kOneShot (a picture drawn a few times at different
+// placements, as by an export) keeps only the halvings, and its opaque draws
+// go straight into the target.
+enum class ImageReuse { kRedraws, kOneShot };
+
 // A bitmap's alpha as an image source. kOpaque promises that every alpha is
 // 255, so a draw may leave it out.
 enum class ImageAlpha { kStraight, kOpaque };
@@ -38,7 +45,8 @@ class Image {
   // drawn as an opaque picture: the fourth byte of each pixel plays no part.
   // Bytes that do not hold such a BMP give an empty image, which draws nothing.
   static Image FromBmp32(const std::uint8_t* bmp, std::size_t size,
-                         ImageTone tone = ImageTone::kColour);
+                         ImageTone tone = ImageTone::kColour,
+                         ImageReuse reuse = ImageReuse::kRedraws);
 
   // A bitmap's pixels with their alpha, as a source for drawing. Nothing is
   // kept between draws: each draw reads the bitmap as it is then.

@@ -12,6 +12,7 @@ namespace visage::raster {
 // What an image keeps between draws, within `budget` bytes.
 struct ImageCache {
   std::size_t budget = 0;
+  bool keepsWindow = true;
   Pyramid pyramid;
   ScaledWindow window;
   std::size_t bytes() const { return pyramid.bytes() + window.bytes(); }

@@ -146,7 +146,7 @@ const std::uint8_t* HeldWindowPixels(const Image& image, const Plan& plan, const
                                      const AxisPlacement& px, const AxisPlacement& py,
                                      AreaResampler& resampler, std::size_t& stride) {
   ImageCache* cache = ImageAccess::Cache(image);
-  if (cache == nullptr) {
+  if (cache == nullptr || !cache->keepsWindow) {
     return nullptr;
   }
   const int spanW = static_cast<int>(std::min<std::int64_t>(target.width(), px.end - px.begin));
@@ -196,6 +196,12 @@ void DrawScaled(const Image& image, Bitmap& target, const AxisPlacement& px,
   std::size_t stride = 0;
   if (const std::uint8_t* held = HeldWindowPixels(image, plan, target, px, py, resampler, stride)) {
     BlendRows(held, stride, plan.visible, plan.plane.opaque, target, px, py);
+    return;
+  }
+  if (plan.plane.opaque) {
+    // Opaque pixels are copied as they come: resample straight into the target.
+    const ScaledRect& v = plan.visible;
+    resampler(v, TargetAt(target, v.x0 + px.shift, v.y0 + py.shift), target.stride());
     return;
   }
   DrawThroughScratch(plan, resampler, target, px, py);

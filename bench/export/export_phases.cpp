@@ -49,8 +49,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", cli::FailureLine(*failure).c_str());
     return 1;
   }
-  const auto color = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-  const auto alpha = AlphaImageOf(picture);
+  const auto color =
+      raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
+                               raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
+  const auto alpha = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
   const PortraitSource source{color, alpha, picture.opaque};
   std::printf("load %.2f", Since(start));
   const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
@@ -64,8 +66,10 @@ int main(int argc, char** argv) {
     }
     const double r = Since(start);
     // Again with fresh images, so nothing the first render kept is reused.
-    const auto color2 = raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size());
-    const auto alpha2 = AlphaImageOf(picture);
+    const auto color2 =
+        raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
+                                 raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
+    const auto alpha2 = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
     start = Clock::now();
     RenderKindCanvas({color2, alpha2, source.opaque}, StandardKinds(), masks, i, placements[i],
                      canvas);

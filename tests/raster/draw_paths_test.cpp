@@ -1,7 +1,8 @@
 // The resampler's faster paths give the very bytes of the plain one, whatever
 // the placement, mode and alpha: a gray image in one lane against four, a
-// picture's alpha drawn as gray against its alpha image, and AVX2 against
-// SSE2.
+// picture's alpha drawn as gray against its alpha image, AVX2 against SSE2,
+// and a one-shot image drawn straight into the target against one that keeps
+// its scaled picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,6 +55,7 @@ struct Path {
   ImageTone tone;
   bool avx2;
   bool alphaImage = false;
+  ImageReuse reuse = ImageReuse::kRedraws;
 };
 
 std::vector<std::uint8_t> AlphaImageOf(std::vector<std::uint8_t> bmp) {
@@ -77,9 +79,10 @@ void ExpectSameDraw(const Case& c, unsigned seed, Path plain, Path fast,
   const auto draw = [&](Path path) {
     ResampleWithoutAvx2ForTesting(!path.avx2);
     const auto bytes = path.alphaImage ? AlphaImageOf(bmp) : bmp;
-    const Bitmap drawn = Draw(c.bmp ? Image::FromBmp32(bytes.data(), bytes.size(), path.tone)
-                                    : Image::FromBitmap(pixels, path.tone),
-                              under, c);
+    const Bitmap drawn =
+        Draw(c.bmp ? Image::FromBmp32(bytes.data(), bytes.size(), path.tone, path.reuse)
+                   : Image::FromBitmap(pixels, path.tone),
+             under, c);
     ResampleWithoutAvx2ForTesting(false);
     return drawn;
   };
@@ -163,6 +166,16 @@ TEST(DrawPaths, AlphaAsGrayGivesTheBytesOfTheAlphaImage) {
                    ColourPixel);
     ExpectSameDraw(c, seed, {ImageTone::kGray, false, true}, {ImageTone::kAlphaAsGray, false},
                    ColourPixel);
+  });
+}
+
+TEST(DrawPaths, OneShotImagesDrawTheBytesOfKeptOnes) {
+  ForEachCase(300, [&](const Case& bitmapOrBmp, unsigned seed) {
+    if (HasFatalFailure()) return;
+    Case c = bitmapOrBmp;
+    c.bmp = true;
+    ExpectSameDraw(c, seed, {ImageTone::kColour, true},
+                   {ImageTone::kColour, true, false, ImageReuse::kOneShot}, ColourPixel);
   });
 }
 
