@@ -28,7 +28,7 @@ struct Slot {
   std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 registered
   char path[PATH_MAX];
 };
-std::array<Slot, 64> g_slots;
+constinit std::array<Slot, 64> g_slots{};  // constant-initialized: no page is touched at start-up
 std::atomic<unsigned> g_temporaryCount{0};
 
 extern "C" void RemoveTemporariesAndDie(int signal) {
