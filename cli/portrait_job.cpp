@@ -72,7 +72,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
                                             std::to_string(colorImage.height())};
   }
   if (auto failure = EnsureOutputFolder(folder)) return failure;
-  const raster::Image alphaImage = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
+  const raster::Image alphaImage = AlphaImageOf(picture, colorImage, raster::ImageReuse::kOneShot);
   const PortraitSource source{colorImage, alphaImage, picture.opaque};
   return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
 }

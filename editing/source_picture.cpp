@@ -63,11 +63,9 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
   return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
 }
 
-raster::Image AlphaImageOf(const SourcePicture& picture, raster::ImageReuse reuse) {
-  if (picture.alphaBmp.empty()) {
-    return raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
-                                    raster::ImageTone::kAlphaAsGray, reuse);
-  }
+raster::Image AlphaImageOf(const SourcePicture& picture, const raster::Image& colour,
+                           raster::ImageReuse reuse) {
+  if (picture.alphaBmp.empty()) return raster::Image::AlphaAsGrayOf(colour);
   return raster::Image::FromBmp32(picture.alphaBmp.data(), picture.alphaBmp.size(),
                                   raster::ImageTone::kGray, reuse);
 }

@@ -40,7 +40,9 @@ std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, Sour
                                          bool alphaImage = true);
 
 // The picture's alpha as a gray image to draw: its alpha image, or where it
-// has none, the fourth bytes of its colour image.
-raster::Image AlphaImageOf(const SourcePicture& picture, raster::ImageReuse reuse);
+// has none, the fourth bytes of `colour`, the image of its colour BMP (which
+// must then outlive the result).
+raster::Image AlphaImageOf(const SourcePicture& picture, const raster::Image& colour,
+                           raster::ImageReuse reuse);
 
 }  // namespace visage

@@ -50,6 +50,15 @@ bool IsTopDownBmp32(const std::uint8_t* bmp, std::size_t size, int& width, int& 
   return true;
 }
 
+// A fresh cache, or null when memory cannot be had.
+std::shared_ptr<ImageCache> NewCache() {
+  try {
+    return std::make_shared<ImageCache>();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 Image::Image() = default;
@@ -65,7 +74,7 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone
   if (!IsTopDownBmp32(bmp, size, width, height)) {
     return image;
   }
-  auto cache = std::unique_ptr<ImageCache>(new (std::nothrow) ImageCache);
+  std::shared_ptr<ImageCache> cache = NewCache();
   if (cache == nullptr) {
     return image;
   }
@@ -77,6 +86,24 @@ Image Image::FromBmp32(const std::uint8_t* bmp, std::size_t size, ImageTone tone
   image.m_opaque = true;
   image.m_tone = tone;
   image.m_cache = std::move(cache);
+  return image;
+}
+
+Image Image::AlphaAsGrayOf(const Image& colour) {
+  Image image;
+  image.m_pixels = colour.m_pixels;
+  image.m_width = colour.m_width;
+  image.m_height = colour.m_height;
+  image.m_opaque = true;
+  image.m_tone = ImageTone::kAlphaAsGray;
+  if (colour.m_cache == nullptr) return image;
+  if (!colour.m_cache->keepsWindow) {
+    image.m_cache = colour.m_cache;
+    return image;
+  }
+  image.m_cache = NewCache();
+  if (image.m_cache == nullptr) return Image();
+  image.m_cache->budget = colour.m_cache->budget;
   return image;
 }
 

@@ -48,6 +48,12 @@ class Image {
                          ImageTone tone = ImageTone::kColour,
                          ImageReuse reuse = ImageReuse::kRedraws);
 
+  // The gray picture of `colour`'s fourth bytes (ImageTone::kAlphaAsGray)
+  // over the same pixels. For a one-shot image the two share their halvings,
+  // which are the same for both, so they are made once; `colour` must then
+  // outlive the result. Draws of the two may run on two threads at once.
+  static Image AlphaAsGrayOf(const Image& colour);
+
   // A bitmap's pixels with their alpha, as a source for drawing. Nothing is
   // kept between draws: each draw reads the bitmap as it is then.
   static Image FromBitmap(const Bitmap& bitmap, ImageTone tone = ImageTone::kColour,
@@ -67,7 +73,9 @@ class Image {
   int m_height = 0;
   bool m_opaque = false;
   ImageTone m_tone = ImageTone::kColour;
-  mutable std::unique_ptr<ImageCache> m_cache;  // only images that keep anything have one
+  // Only images that keep anything have one; shared by the two views of a
+  // one-shot picture (AlphaAsGrayOf).
+  mutable std::shared_ptr<ImageCache> m_cache;
 };
 
 }  // namespace visage::raster

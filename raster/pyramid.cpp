@@ -86,6 +86,16 @@ std::size_t Pyramid::BytesUpTo(int width, int height, int level) {
 }
 
 std::size_t Pyramid::bytes() const {
+  const std::lock_guard lock(m_mutex);
+  return LevelBytes();
+}
+
+void Pyramid::Release() {
+  const std::lock_guard lock(m_mutex);
+  m_levels.clear();
+}
+
+std::size_t Pyramid::LevelBytes() const {
   std::size_t total = 0;
   for (const Plane& plane : m_levels) {
     total += plane.memory.capacity();
@@ -94,6 +104,7 @@ std::size_t Pyramid::bytes() const {
 }
 
 bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, SourcePlane& out) {
+  const std::lock_guard lock(m_mutex);
   while (static_cast<int>(m_levels.size()) < level) {
     const SourcePlane from = m_levels.empty()
                                  ? base
@@ -110,7 +121,7 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
     plane.height = Half(from.height);
     const std::size_t size = std::size_t{4} * static_cast<std::size_t>(plane.width) *
                              static_cast<std::size_t>(plane.height);
-    const std::size_t used = bytes();
+    const std::size_t used = LevelBytes();
     if (!plane.memory.Reserve(size, limit > used ? limit - used : 0)) {
       return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "imaging/byte_buffer.h"
@@ -19,7 +20,7 @@ class Pyramid {
   // rounded up within `limit` bytes in all. False when memory cannot be had.
   bool Level(const SourcePlane& base, int level, std::size_t limit, SourcePlane& out);
   std::size_t bytes() const;
-  void Release() { m_levels.clear(); }
+  void Release();
 
   // Bytes of levels 1..level of a width x height picture.
   static std::size_t BytesUpTo(int width, int height, int level);
@@ -30,6 +31,11 @@ class Pyramid {
     int width = 0;
     int height = 0;
   };
+  std::size_t LevelBytes() const;  // with the lock held
+
+  // The two views of a one-shot picture share one pyramid, and their draws
+  // may run at once.
+  mutable std::mutex m_mutex;
   std::vector<Plane> m_levels;  // m_levels[k - 1] is level k
 };
 

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   const auto color =
       raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
                                raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
-  const auto alpha = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
+  const auto alpha = AlphaImageOf(picture, color, raster::ImageReuse::kOneShot);
   const PortraitSource source{color, alpha, picture.opaque};
   std::printf("load %.2f", Since(start));
   const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const auto color2 =
         raster::Image::FromBmp32(picture.colorBmp.data(), picture.colorBmp.size(),
                                  raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
-    const auto alpha2 = AlphaImageOf(picture, raster::ImageReuse::kOneShot);
+    const auto alpha2 = AlphaImageOf(picture, color2, raster::ImageReuse::kOneShot);
     start = Clock::now();
     RenderKindCanvas({color2, alpha2, source.opaque}, StandardKinds(), masks, i, placements[i],
                      canvas);

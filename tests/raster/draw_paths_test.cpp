@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "raster/bitmap.h"
@@ -177,6 +178,33 @@ TEST(DrawPaths, OneShotImagesDrawTheBytesOfKeptOnes) {
     ExpectSameDraw(c, seed, {ImageTone::kColour, true},
                    {ImageTone::kColour, true, false, ImageReuse::kOneShot}, ColourPixel);
   });
+}
+
+// A one-shot picture and the gray view of its alpha share their halvings, and
+// are drawn on two threads at once, as an export draws them.
+TEST(DrawPaths, AlphaViewOfAOneShotPictureSharesItsHalvings) {
+  std::mt19937 rng(11);
+  const Bitmap pixels = MakeBitmap(301, 397, [&](int, int) { return ColourPixel(rng); });
+  const auto bmp = MakeBmp32(301, 397, [&](int x, int y) { return PixelAt(pixels, x, y); });
+  const auto alphaBmp = AlphaImageOf(bmp);
+  const Bitmap under(64, 80);
+  for (const Case& c : {Case{301, 397, true, M::kHighQuality, -3, -5, 60, 79, 64, 80},
+                        Case{301, 397, true, M::kHighQuality, -20, -9, 140, 185, 64, 80},
+                        Case{301, 397, true, M::kHighQualityBilinear, 2, 1, 37, 48, 64, 80}}) {
+    SCOPED_TRACE(Describe(c));
+    const Bitmap wantColour = Draw(Image::FromBmp32(bmp.data(), bmp.size()), under, c);
+    const Bitmap wantAlpha =
+        Draw(Image::FromBmp32(alphaBmp.data(), alphaBmp.size(), ImageTone::kGray), under, c);
+    const Image colour =
+        Image::FromBmp32(bmp.data(), bmp.size(), ImageTone::kColour, ImageReuse::kOneShot);
+    const Image alpha = Image::AlphaAsGrayOf(colour);
+    Bitmap gotAlpha;
+    std::thread beside([&] { gotAlpha = Draw(alpha, under, c); });
+    const Bitmap gotColour = Draw(colour, under, c);
+    beside.join();
+    EXPECT_EQ(0, std::memcmp(wantColour.pixels(), gotColour.pixels(), wantColour.byteSize()));
+    EXPECT_EQ(0, std::memcmp(wantAlpha.pixels(), gotAlpha.pixels(), wantAlpha.byteSize()));
+  }
 }
 
 TEST(DrawPaths, Avx2GivesTheBytesOfSse2) {
