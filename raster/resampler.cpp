@@ -209,6 +209,19 @@ template <bool kStraight>
   return {ConvertTwo256<kStraight>(p), ConvertTwo256<kStraight>(p + 8)};
 }
 
+// Two pixels, as the first half of LoadQuad256: `n` < 2 through a padded copy.
+template <bool kStraight>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 LoadPair256(const std::uint8_t* p,
+                                                                      int n) {
+  alignas(8) std::uint8_t padded[8];
+  if (n < 2) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
+    p = padded;
+  }
+  return ConvertTwo256<kStraight>(p);
+}
+
 template <bool kStraight>
 struct PlaneLoader256 {
   const PlaneRows<kStraight>& rows;
@@ -224,6 +237,19 @@ struct PlaneLoader256 {
   }
   [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
     return At(rows.nearHigh, x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 PairAt(const std::uint8_t* row, int x) const {
+    return LoadPair256<kStraight>(row + static_cast<std::size_t>(x) * 4,
+                                  std::min(2, rows.width - x));
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 TapPair(int k, int x) const {
+    return PairAt(rows.first + rows.stride * static_cast<std::size_t>(k), x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 LowPair(int x) const {
+    return PairAt(rows.nearLow, x);
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 HighPair(int x) const {
+    return PairAt(rows.nearHigh, x);
   }
 };
 
@@ -242,6 +268,15 @@ struct FloatLoader256 {
   [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
     return At(rows.nearHigh, x);
   }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 TapPair(int k, int x) const {
+    return _mm256_loadu_ps(rows.taps[k] + rows.Offset(x));
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 LowPair(int x) const {
+    return _mm256_loadu_ps(rows.nearLow + rows.Offset(x));
+  }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 HighPair(int x) const {
+    return _mm256_loadu_ps(rows.nearHigh + rows.Offset(x));
+  }
 };
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
@@ -257,6 +292,20 @@ template <typename Loader>
   for (const ColumnRun& run : job.runs) {
     for (int x = run.begin; x < run.end; x += 4) {
       const int n = std::min(4, run.end - x);
+      float* out = acc + static_cast<std::size_t>(x - job.low) * kPairFloats;
+      if (n <= 2) {
+        // A run of one or two columns (a reduction without prefilter reads
+        // such runs): half the work.
+        __m256 pair = _mm256_setzero_ps();
+        for (int k = 0; k < count; ++k) {
+          pair =
+              _mm256_add_ps(_mm256_mul_ps(source.TapPair(k, x), _mm256_set1_ps(weights[k])), pair);
+        }
+        if (rows.clamp) pair = Between256(pair, source.LowPair(x), source.HighPair(x));
+        _mm_storeu_ps(out, _mm256_castps256_ps128(pair));
+        if (n > 1) _mm_storeu_ps(out + kPairFloats, _mm256_extractf128_ps(pair, 1));
+        continue;
+      }
       __m256 low = _mm256_setzero_ps();
       __m256 high = _mm256_setzero_ps();
       for (int k = 0; k < count; ++k) {
@@ -271,7 +320,6 @@ template <typename Loader>
         low = Between256(low, a.low, b.low);
         high = Between256(high, a.high, b.high);
       }
-      float* out = acc + static_cast<std::size_t>(x - job.low) * kPairFloats;
       _mm_storeu_ps(out, _mm256_castps256_ps128(low));
       if (n > 1) _mm_storeu_ps(out + kPairFloats, _mm256_extractf128_ps(low, 1));
       if (n > 2) _mm_storeu_ps(out + 2 * kPairFloats, _mm256_castps256_ps128(high));
