@@ -1,5 +1,7 @@
 #include "imaging/source_image_builder.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,8 +23,29 @@ std::uint32_t LoadWord(const std::uint8_t* p) {
 
 void StoreWord(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); }
 
-void ExpandBgrRow(const std::uint8_t* bgr, std::uint8_t* bgra, std::size_t pixels) {
+// Eight pixels a step with AVX2: 32 bytes read (24 of them used), the
+// second lane's 12 bytes moved into place, each pixel's three bytes spread
+// into four with alpha 255. Returns how many pixels it did; the rest are
+// left to the word loop, so no read goes past the row's last byte.
+[[gnu::target("avx2")]] std::size_t ExpandBgrRowAvx2(const std::uint8_t* bgr, std::uint8_t* bgra,
+                                                     std::size_t pixels) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
+  for (; 3 * i + 32 <= 3 * pixels; i += 8) {
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgr + 3 * i));
+    const __m256i placed = _mm256_permutevar8x32_epi32(in, lanes);
+    const __m256i out = _mm256_or_si256(_mm256_shuffle_epi8(placed, spread), opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + 4 * i), out);
+  }
+  return i;
+}
+
+void ExpandBgrRow(const std::uint8_t* bgr, std::uint8_t* bgra, std::size_t pixels) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  std::size_t i = kWordsAreBmpOrder && avx2 ? ExpandBgrRowAvx2(bgr, bgra, pixels) : 0;
   if constexpr (kWordsAreBmpOrder) {
     // Four pixels from three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
     constexpr std::uint32_t kOpaque = 0xFF000000u;

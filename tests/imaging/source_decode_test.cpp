@@ -65,8 +65,10 @@ void ExpectImages(const Decoded& d, const testing::Picture& picture, int width, 
   }
 }
 
+// Widths from one pixel to past the eight-pixel steps, with every remainder
+// and every padding: each pixel lands in its place, whichever loop moved it.
 TEST(DecodeSourceBmp, TwentyFourBitRowsOfEveryPaddingInBothOrders) {
-  for (int width : {1, 2, 3, 4, 5}) {
+  for (int width : {1, 2, 3, 4, 5, 10, 11, 12, 16, 17, 18, 19, 23, 37}) {
     for (int rows : {1, 2, 3, 5}) {
       for (bool bottomUp : {true, false}) {
         SCOPED_TRACE(::testing::Message()
