@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <random>
 
 #include "imaging/bmp_header.h"
 #include "imaging/masks.h"
@@ -115,15 +116,47 @@ TEST_F(PortraitWriterTest, ComposesAlphaByKind) {
   }
 }
 
+// Each pixel's alpha by its rule, for runs of every length around the
+// eight-pixel steps; colours untouched.
+TEST(ComposePortraitAlpha, EveryPixelFollowsItsRule) {
+  std::mt19937 rng(5);
+  const auto random = [&](std::size_t n) {
+    Bytes bytes(n);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    return bytes;
+  };
+  for (const std::size_t pixels : {0, 1, 7, 8, 10, 11, 12, 19, 20, 64, 101}) {
+    SCOPED_TRACE(pixels);
+    const Bytes mask = random(3 * pixels), alpha = random(4 * pixels), color = random(4 * pixels);
+    Bytes alone = color, scaled = color;
+    ComposePortraitAlpha(alone.data(), nullptr, mask.data(), pixels, AlphaRule::kMaskAlone);
+    ComposePortraitAlpha(scaled.data(), alpha.data(), mask.data(), pixels,
+                         AlphaRule::kMaskTimesSourceAlpha);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(alone[4 * i + c], color[4 * i + c]);
+        ASSERT_EQ(scaled[4 * i + c], color[4 * i + c]);
+      }
+      ASSERT_EQ(alone[4 * i + 3], mask[3 * i]) << i;
+      ASSERT_EQ(scaled[4 * i + 3], mask[3 * i + 1] * alpha[4 * i + 1] / 255) << i;
+    }
+  }
+}
+
 // The mask inside a top-left rectangle, nothing outside: what the general rule
 // gives with an alpha canvas white on that rectangle and black elsewhere. The
 // mask's three bytes differ, so only its green byte can pass.
 TEST(ComposeMaskWithinRect, MatchesTheGeneralRuleWithAWhiteRectangle) {
-  constexpr int kWidth = 7, kHeight = 5;
+  constexpr int kWidth = 29, kHeight = 5;
   Bytes mask(3 * kWidth * kHeight);
   for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(37 * i + 11);
-  for (const auto& [rectWidth, rectHeight] :
-       {std::pair{4, 3}, {kWidth, kHeight}, {0, 2}, {9, 9}, {kWidth - 1, kHeight}}) {
+  for (const auto& [rectWidth, rectHeight] : {std::pair{4, 3},
+                                              {kWidth, kHeight},
+                                              {0, 2},
+                                              {9, 9},
+                                              {kWidth - 1, kHeight},
+                                              {19, 4},
+                                              {40, 40}}) {
     SCOPED_TRACE(::testing::Message() << rectWidth << "x" << rectHeight);
     Bytes alpha(4 * kWidth * kHeight, 0);
     for (int y = 0; y < std::min(rectHeight, kHeight); ++y) {
