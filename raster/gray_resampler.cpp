@@ -5,6 +5,7 @@
 // The vertical pass sums four neighbouring columns of one lane in a vector;
 // four output rows are then turned on their side, so that the horizontal pass
 // sums one column of four rows in a vector with the colour resampler's taps.
+#include <immintrin.h>
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ struct BlockSums {
   std::vector<float> alpha;
 
   void Prepare(std::size_t span) {
-    columns = (span + 3 + 3) / 4 * 4;  // a four-pixel store may run three past the last column
+    columns = (span + 7 + 3) / 4 * 4;  // an eight-pixel store may run seven past the last column
     rows.resize(columns * kBlockRows * 2);
     colour.resize(columns * kBlockRows);
     alpha.resize(columns * kBlockRows);
@@ -98,6 +99,73 @@ void VerticalPass(const Job& job, int rowEntry, float* colour, float* alpha) {
       const auto at = static_cast<std::size_t>(x - job.low);
       cv::v_store(colour + at, c);
       if (kAlpha) cv::v_store(alpha + at, a);
+    }
+  }
+}
+
+// The vertical pass again with AVX2, eight columns to a register; each lane
+// meets the same arithmetic as above (multiplies and adds never fused, the
+// same minimum and maximum operands), so the sums are the same.
+template <bool kStraight>
+[[gnu::target("avx2"), gnu::always_inline]] inline void LoadGray256(const std::uint8_t* p, int n,
+                                                                    int shift, __m256& colour,
+                                                                    __m256& alpha) {
+  alignas(32) std::uint8_t padded[32];
+  if (n < 8) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
+    p = padded;
+  }
+  const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i green =
+      _mm256_and_si256(_mm256_srl_epi32(pixels, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xFF));
+  colour = _mm256_cvtepi32_ps(green);
+  alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+  if (kStraight) {
+    colour = _mm256_mul_ps(colour, _mm256_mul_ps(alpha, _mm256_set1_ps(1.0f / 255.0f)));
+  }
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
+  return _mm256_min_ps(_mm256_max_ps(v, _mm256_min_ps(a, b)), _mm256_max_ps(a, b));
+}
+
+template <bool kStraight, bool kAlpha>
+[[gnu::target("avx2")]] void VerticalPass256(const Job& job, int rowEntry, float* colour,
+                                             float* alpha) {
+  const SourcePlane& src = *job.source;
+  const AxisWeights& rows = *job.rows;
+  const int count = rows.count[rowEntry];
+  const float* weights = rows.WeightsOf(rowEntry);
+  const auto rowAt = [&](int y) { return src.pixels + src.stride * static_cast<std::size_t>(y); };
+  const std::uint8_t* first = rowAt(rows.first[rowEntry]);
+  const int shift = 8 * src.grayByte;
+  for (const ColumnRun& run : job.runs) {
+    for (int x = run.begin; x < run.end; x += 8) {
+      const int loaded = std::min(8, src.width - x);
+      const std::size_t offset = static_cast<std::size_t>(x) * 4;
+      __m256 c = _mm256_setzero_ps();
+      __m256 a = _mm256_setzero_ps();
+      const std::uint8_t* p = first + offset;
+      for (int k = 0; k < count; ++k, p += src.stride) {
+        __m256 qc, qa;
+        LoadGray256<kStraight>(p, loaded, shift, qc, qa);
+        const __m256 w = _mm256_set1_ps(weights[k]);
+        c = _mm256_add_ps(_mm256_mul_ps(qc, w), c);
+        if (kAlpha) a = _mm256_add_ps(_mm256_mul_ps(qa, w), a);
+      }
+      if (rows.clamp) {
+        __m256 lowColour, lowAlpha, highColour, highAlpha;
+        LoadGray256<kStraight>(rowAt(rows.nearLow[rowEntry]) + offset, loaded, shift, lowColour,
+                               lowAlpha);
+        LoadGray256<kStraight>(rowAt(rows.nearHigh[rowEntry]) + offset, loaded, shift, highColour,
+                               highAlpha);
+        c = Between256(c, lowColour, highColour);
+        if (kAlpha) a = Between256(a, lowAlpha, highAlpha);
+      }
+      const auto at = static_cast<std::size_t>(x - job.low);
+      _mm256_storeu_ps(colour + at, c);
+      if (kAlpha) _mm256_storeu_ps(alpha + at, a);
     }
   }
 }
@@ -172,8 +240,12 @@ void ResampleGrayRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::
     const int rows = std::min(kBlockRows, y1 - y);
     for (int j = 0; j < kBlockRows; ++j) {
       // A short last block repeats its last row in the lanes it does not write.
-      VerticalPass<kStraight, kAlpha>(job, y + std::min(j, rows - 1), sums.Row(0, j),
-                                      sums.Row(1, j));
+      const int entry = y + std::min(j, rows - 1);
+      if (UseAvx2()) {
+        VerticalPass256<kStraight, kAlpha>(job, entry, sums.Row(0, j), sums.Row(1, j));
+      } else {
+        VerticalPass<kStraight, kAlpha>(job, entry, sums.Row(0, j), sums.Row(1, j));
+      }
     }
     TurnBlock(sums.Row(0, 0), sums.columns, sums.colour.data());
     if (kAlpha) TurnBlock(sums.Row(1, 0), sums.columns, sums.alpha.data());

@@ -87,6 +87,10 @@ struct ColumnTaps {
   }
 };
 
+// Whether the AVX2 passes may run: the processor has AVX2 and no test said
+// otherwise.
+bool UseAvx2();
+
 // Rows [y0, y1) of a job whose plane is gray, into `out` as ResampleRect
 // writes them.
 void ResampleGrayRows(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride);

@@ -49,6 +49,15 @@ std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1
   return splat;
 }
 
+namespace {
+std::atomic<bool> g_withoutAvx2{false};
+}  // namespace
+
+bool UseAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  return supported && !g_withoutAvx2.load(std::memory_order_relaxed);
+}
+
 }  // namespace resample
 
 namespace {
@@ -57,6 +66,7 @@ using resample::Between;
 using resample::ColumnRun;
 using resample::ColumnTaps;
 using resample::Job;
+using resample::UseAvx2;
 using resample::v_float32x4;
 
 constexpr std::size_t kPairFloats = 8;  // a pixel of each of two rows, in the vertical sums
@@ -326,13 +336,6 @@ template <typename Loader>
       if (n > 3) _mm_storeu_ps(out + 3 * kPairFloats, _mm256_extractf128_ps(high, 1));
     }
   }
-}
-
-std::atomic<bool> g_withoutAvx2{false};
-
-bool UseAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2") != 0;
-  return supported && !g_withoutAvx2.load(std::memory_order_relaxed);
 }
 
 // The rows output row `rowEntry` reads, from its first tap's to its last or
@@ -607,7 +610,7 @@ constexpr int kStripes = 8;  // a few per core, so a core held up elsewhere dela
 
 }  // namespace
 
-void ResampleWithoutAvx2ForTesting(bool without) { g_withoutAvx2.store(without); }
+void ResampleWithoutAvx2ForTesting(bool without) { resample::g_withoutAvx2.store(without); }
 
 void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const AxisWeights& rows,
                   int x0, int x1, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
