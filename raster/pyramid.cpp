@@ -1,6 +1,9 @@
 #include "raster/pyramid.h"
 
+#include <immintrin.h>
 #include <opencv2/core/hal/intrin.hpp>
+
+#include "raster/resample_job.h"
 
 namespace visage::raster {
 namespace {
@@ -62,13 +65,42 @@ void HalveRow(const std::uint8_t* a, const std::uint8_t* b, int evenW, std::uint
   }
 }
 
+// HalveRow with AVX2, four output pixels (eight source pixels of each row) a
+// step; the same sums and rounding.
+[[gnu::target("avx2")]] int HalveRowAvx2(const std::uint8_t* a, const std::uint8_t* b, int evenW,
+                                         std::uint8_t* out) {
+  int x = 0;
+  for (; x + 4 <= evenW; x += 4) {
+    const __m256i rowA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 8 * x));
+    const __m256i rowB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 8 * x));
+    // Pixels 0..3 and 4..7 of both rows, summed by column, then each lane's
+    // two pixels summed: pixel pairs (0,1) (2,3) and (4,5) (6,7).
+    const __m256i first = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(rowA)),
+                                           _mm256_cvtepu8_epi16(_mm256_castsi256_si128(rowB)));
+    const __m256i second =
+        _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(rowA, 1)),
+                         _mm256_cvtepu8_epi16(_mm256_extracti128_si256(rowB, 1)));
+    const __m256i pairsFirst = _mm256_add_epi16(first, _mm256_srli_si256(first, 8));
+    const __m256i pairsSecond = _mm256_add_epi16(second, _mm256_srli_si256(second, 8));
+    const __m256i sums = _mm256_unpacklo_epi64(pairsFirst, pairsSecond);  // (01 45) (23 67)
+    const __m256i rounded = _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(2)), 2);
+    const __m256i packed = _mm256_packus_epi16(rounded, rounded);
+    const __m256i ordered =
+        _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm256_castsi256_si128(ordered));
+  }
+  return x;
+}
+
 void Halve(const SourcePlane& from, std::uint8_t* to, int width, int height) {
   const std::size_t toStride = static_cast<std::size_t>(width) * 4;
   const int evenW = from.width / 2;
   const int evenH = from.height / 2;
   for (int y = 0; y < evenH; ++y) {
     const std::uint8_t* a = from.pixels + from.stride * static_cast<std::size_t>(2 * y);
-    HalveRow(a, a + from.stride, evenW, to + toStride * static_cast<std::size_t>(y));
+    std::uint8_t* out = to + toStride * static_cast<std::size_t>(y);
+    const int done = resample::UseAvx2() ? HalveRowAvx2(a, a + from.stride, evenW, out) : 0;
+    HalveRow(a + 8 * done, a + from.stride + 8 * done, evenW - done, out + 4 * done);
   }
   HalveOddEdges(from, to, toStride, height);
 }
