@@ -35,11 +35,13 @@ std::size_t Steps(std::size_t pixels) { return pixels >= 11 ? (pixels - 3) / 8 :
   _mm256_storeu_si256(at, _mm256_or_si256(kept, top));
 }
 
-[[gnu::target("avx2")]] std::size_t MaskAloneAvx2(std::uint8_t* color, const std::uint8_t* mask,
-                                                  std::size_t pixels) {
+// Byte `channel` of each mask pixel as its alpha.
+[[gnu::target("avx2")]] std::size_t MaskChannelAvx2(std::uint8_t* color, const std::uint8_t* mask,
+                                                    std::size_t pixels, int channel) {
   const std::size_t steps = Steps(pixels);
-  for (std::size_t s = 0; s < steps; ++s)
-    StoreAlphas(color + 32 * s, MaskBytesOnTop(mask + 24 * s, 0));
+  for (std::size_t s = 0; s < steps; ++s) {
+    StoreAlphas(color + 32 * s, MaskBytesOnTop(mask + 24 * s, channel));
+  }
   return 8 * steps;
 }
 
@@ -64,14 +66,6 @@ std::size_t Steps(std::size_t pixels) { return pixels >= 11 ? (pixels - 3) / 8 :
   return 8 * steps;
 }
 
-[[gnu::target("avx2")]] std::size_t MaskGreenAvx2(std::uint8_t* color, const std::uint8_t* mask,
-                                                  std::size_t pixels) {
-  const std::size_t steps = Steps(pixels);
-  for (std::size_t s = 0; s < steps; ++s)
-    StoreAlphas(color + 32 * s, MaskBytesOnTop(mask + 24 * s, 1));
-  return 8 * steps;
-}
-
 bool HasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
   return avx2;
@@ -82,7 +76,7 @@ bool HasAvx2() {
 void ComposePortraitAlpha(std::uint8_t* colorPixels, const std::uint8_t* alphaPixels,
                           const std::uint8_t* mask, std::size_t pixels, AlphaRule rule) {
   if (rule == AlphaRule::kMaskAlone) {
-    std::size_t i = HasAvx2() ? MaskAloneAvx2(colorPixels, mask, pixels) : 0;
+    std::size_t i = HasAvx2() ? MaskChannelAvx2(colorPixels, mask, pixels, 0) : 0;
     for (; i < pixels; ++i) colorPixels[4 * i + 3] = mask[3 * i];
     return;
   }
@@ -102,9 +96,10 @@ void ComposeMaskWithinRect(std::uint8_t* colorPixels, const std::uint8_t* mask, 
     std::uint8_t* out = colorPixels + 4 * row;
     const std::uint8_t* maskRow = mask + 3 * row;
     const int inside = y < insideHeight ? insideWidth : 0;
-    int x = HasAvx2()
-                ? static_cast<int>(MaskGreenAvx2(out, maskRow, static_cast<std::size_t>(inside)))
-                : 0;
+    int x =
+        HasAvx2()
+            ? static_cast<int>(MaskChannelAvx2(out, maskRow, static_cast<std::size_t>(inside), 1))
+            : 0;
     for (; x < inside; ++x) out[4 * x + 3] = maskRow[3 * x + 1];
     for (; x < width; ++x) out[4 * x + 3] = 0;
   }
