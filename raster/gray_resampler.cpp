@@ -30,11 +30,7 @@ struct GrayQuad {
 template <bool kStraight>
 [[gnu::always_inline]] inline GrayQuad LoadGray(const std::uint8_t* p, int n, int grayShift) {
   alignas(16) std::uint8_t padded[16];
-  if (n < 4) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
-    p = padded;
-  }
+  p = PaddedPixels(p, n, padded);
   const cv::v_uint32x4 pixels = cv::v_reinterpret_as_u32(cv::v_load(p));
   const auto toFloat = [](cv::v_uint32x4 w) { return cv::v_cvt_f32(cv::v_reinterpret_as_s32(w)); };
   const v_float32x4 green = toFloat((pixels >> grayShift) & cv::v_setall_u32(0xFF));
@@ -111,11 +107,7 @@ template <bool kStraight>
                                                                     int shift, __m256& colour,
                                                                     __m256& alpha) {
   alignas(32) std::uint8_t padded[32];
-  if (n < 8) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
-    p = padded;
-  }
+  p = PaddedPixels(p, n, padded);
   const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i green =
       _mm256_and_si256(_mm256_srl_epi32(pixels, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xFF));

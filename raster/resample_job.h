@@ -7,6 +7,8 @@
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "raster/filter_weights.h"
@@ -34,6 +36,18 @@ struct Job {
   // `columns->taps` per entry, as in `columns`.
   std::vector<v_float32x4> columnWeights;
 };
+
+// The `n` pixels at `p` that a row still has, as a block of kBytes / 4:
+// `p` itself when the row has them all, else a copy in `buffer` padded with
+// zeros, so every pixel meets the same arithmetic wherever it falls.
+template <std::size_t kBytes>
+[[gnu::always_inline]] inline const std::uint8_t* PaddedPixels(const std::uint8_t* p, int n,
+                                                               std::uint8_t (&buffer)[kBytes]) {
+  if (static_cast<std::size_t>(n) * 4 >= kBytes) return p;
+  std::memset(buffer, 0, kBytes);
+  std::memcpy(buffer, p, static_cast<std::size_t>(n) * 4);
+  return buffer;
+}
 
 [[gnu::always_inline]] inline v_float32x4 Between(v_float32x4 v, v_float32x4 a, v_float32x4 b) {
   return cv::v_min(cv::v_max(v, cv::v_min(a, b)), cv::v_max(a, b));

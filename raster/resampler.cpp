@@ -94,11 +94,7 @@ template <bool kStraight>
 template <bool kStraight>
 [[gnu::always_inline]] inline Quad LoadQuad(const std::uint8_t* p, int n) {
   alignas(16) std::uint8_t padded[16];
-  if (n < 4) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
-    p = padded;
-  }
+  p = resample::PaddedPixels(p, n, padded);
   cv::v_uint16x8 low;
   cv::v_uint16x8 high;
   cv::v_expand(cv::v_load(p), low, high);
@@ -211,11 +207,7 @@ template <bool kStraight>
 [[gnu::target("avx2"), gnu::always_inline]] inline Quad256 LoadQuad256(const std::uint8_t* p,
                                                                        int n) {
   alignas(16) std::uint8_t padded[16];
-  if (n < 4) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
-    p = padded;
-  }
+  p = resample::PaddedPixels(p, n, padded);
   return {ConvertTwo256<kStraight>(p), ConvertTwo256<kStraight>(p + 8)};
 }
 
@@ -224,68 +216,41 @@ template <bool kStraight>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256 LoadPair256(const std::uint8_t* p,
                                                                       int n) {
   alignas(8) std::uint8_t padded[8];
-  if (n < 2) {
-    std::memset(padded, 0, sizeof padded);
-    std::memcpy(padded, p, static_cast<std::size_t>(n) * 4);
-    p = padded;
-  }
+  p = resample::PaddedPixels(p, n, padded);
   return ConvertTwo256<kStraight>(p);
 }
 
+// The rows of one output row for VerticalPass256: the row of each tap and
+// the two it is clamped between, and four or two pixels of a row as floats.
 template <bool kStraight>
 struct PlaneLoader256 {
   const PlaneRows<kStraight>& rows;
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 At(const std::uint8_t* row, int x) const {
+  const std::uint8_t* TapRow(int k) const {
+    return rows.first + rows.stride * static_cast<std::size_t>(k);
+  }
+  const std::uint8_t* LowRow() const { return rows.nearLow; }
+  const std::uint8_t* HighRow() const { return rows.nearHigh; }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Quad(const std::uint8_t* row, int x) const {
     return LoadQuad256<kStraight>(row + static_cast<std::size_t>(x) * 4,
                                   std::min(4, rows.width - x));
   }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Tap(int k, int x) const {
-    return At(rows.first + rows.stride * static_cast<std::size_t>(k), x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Low(int x) const {
-    return At(rows.nearLow, x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
-    return At(rows.nearHigh, x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 PairAt(const std::uint8_t* row, int x) const {
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 Pair(const std::uint8_t* row, int x) const {
     return LoadPair256<kStraight>(row + static_cast<std::size_t>(x) * 4,
                                   std::min(2, rows.width - x));
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 TapPair(int k, int x) const {
-    return PairAt(rows.first + rows.stride * static_cast<std::size_t>(k), x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 LowPair(int x) const {
-    return PairAt(rows.nearLow, x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 HighPair(int x) const {
-    return PairAt(rows.nearHigh, x);
   }
 };
 
 struct FloatLoader256 {
   const FloatRows& rows;
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 At(const float* row, int x) const {
+  const float* TapRow(int k) const { return rows.taps[k]; }
+  const float* LowRow() const { return rows.nearLow; }
+  const float* HighRow() const { return rows.nearHigh; }
+  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Quad(const float* row, int x) const {
     const float* p = row + rows.Offset(x);
     return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)};
   }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Tap(int k, int x) const {
-    return At(rows.taps[k], x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 Low(int x) const {
-    return At(rows.nearLow, x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] Quad256 High(int x) const {
-    return At(rows.nearHigh, x);
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 TapPair(int k, int x) const {
-    return _mm256_loadu_ps(rows.taps[k] + rows.Offset(x));
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 LowPair(int x) const {
-    return _mm256_loadu_ps(rows.nearLow + rows.Offset(x));
-  }
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 HighPair(int x) const {
-    return _mm256_loadu_ps(rows.nearHigh + rows.Offset(x));
+  [[gnu::target("avx2"), gnu::always_inline]] __m256 Pair(const float* row, int x) const {
+    return _mm256_loadu_ps(row + rows.Offset(x));
   }
 };
 
@@ -308,10 +273,13 @@ template <typename Loader>
         // such runs): half the work.
         __m256 pair = _mm256_setzero_ps();
         for (int k = 0; k < count; ++k) {
-          pair =
-              _mm256_add_ps(_mm256_mul_ps(source.TapPair(k, x), _mm256_set1_ps(weights[k])), pair);
+          pair = _mm256_add_ps(
+              _mm256_mul_ps(source.Pair(source.TapRow(k), x), _mm256_set1_ps(weights[k])), pair);
         }
-        if (rows.clamp) pair = Between256(pair, source.LowPair(x), source.HighPair(x));
+        if (rows.clamp) {
+          pair =
+              Between256(pair, source.Pair(source.LowRow(), x), source.Pair(source.HighRow(), x));
+        }
         _mm_storeu_ps(out, _mm256_castps256_ps128(pair));
         if (n > 1) _mm_storeu_ps(out + kPairFloats, _mm256_extractf128_ps(pair, 1));
         continue;
@@ -319,14 +287,14 @@ template <typename Loader>
       __m256 low = _mm256_setzero_ps();
       __m256 high = _mm256_setzero_ps();
       for (int k = 0; k < count; ++k) {
-        const Quad256 q = source.Tap(k, x);
+        const Quad256 q = source.Quad(source.TapRow(k), x);
         const __m256 w = _mm256_set1_ps(weights[k]);
         low = _mm256_add_ps(_mm256_mul_ps(q.low, w), low);
         high = _mm256_add_ps(_mm256_mul_ps(q.high, w), high);
       }
       if (rows.clamp) {
-        const Quad256 a = source.Low(x);
-        const Quad256 b = source.High(x);
+        const Quad256 a = source.Quad(source.LowRow(), x);
+        const Quad256 b = source.Quad(source.HighRow(), x);
         low = Between256(low, a.low, b.low);
         high = Between256(high, a.high, b.high);
       }
