@@ -103,23 +103,6 @@ bool RenderAlphaCanvas(RenderScratch& scratch, const PortraitSource& source,
 
 std::atomic<bool> g_refuseThreads{false};
 
-// Runs `work` on a second thread when one can be started, else on this one.
-template <typename Work>
-auto StartBeside(Work work) -> std::future<decltype(work())> {
-  // Shared, so that it is still there to run here when no thread starts.
-  const auto shared = std::make_shared<Work>(std::move(work));
-  try {
-    if (g_refuseThreads.load()) {
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    return std::async(std::launch::async, [shared] { return (*shared)(); });
-  } catch (const std::system_error&) {
-    std::promise<decltype(work())> done;
-    done.set_value((*shared)());
-    return done.get_future();
-  }
-}
-
 // Starts `work` on a thread of its own; an invalid future when none starts.
 template <typename Work>
 auto TryStartThread(Work work) -> std::future<decltype(work())> {
@@ -128,6 +111,18 @@ auto TryStartThread(Work work) -> std::future<decltype(work())> {
   } catch (const std::system_error&) {
   }
   return {};
+}
+
+// Runs `work` on a second thread when one can be started, else on this one.
+template <typename Work>
+auto StartBeside(Work work) -> std::future<decltype(work())> {
+  // Shared, so that it is still there to run here when no thread starts.
+  const auto shared = std::make_shared<Work>(std::move(work));
+  auto beside = TryStartThread([shared] { return (*shared)(); });
+  if (beside.valid()) return beside;
+  std::promise<decltype(work())> done;
+  done.set_value((*shared)());
+  return done.get_future();
 }
 
 // The five files of one save: each staged (written and synced under a

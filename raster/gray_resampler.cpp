@@ -118,10 +118,6 @@ template <bool kStraight>
   }
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
-  return _mm256_min_ps(_mm256_max_ps(v, _mm256_min_ps(a, b)), _mm256_max_ps(a, b));
-}
-
 template <bool kStraight, bool kAlpha>
 [[gnu::target("avx2")]] void VerticalPass256(const Job& job, int rowEntry, float* colour,
                                              float* alpha) {

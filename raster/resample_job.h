@@ -1,9 +1,10 @@
 #pragma once
 
-// What the colour and the gray resamplers share: a job's columns and the
-// horizontal taps over a row of vertical sums. Only the resamplers include
-// this.
+// What the colour and the gray resamplers share: a job's columns, the padded
+// read of a row's last pixels, clamping, and the choice of AVX2. Only the
+// resamplers and the pyramid include this.
 
+#include <immintrin.h>
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <cstddef>
@@ -32,8 +33,8 @@ struct Job {
   int x1;
   int low;  // first source column any output column reads
   std::vector<ColumnRun> runs;
-  // The column weights of entries [x0, x1), each set in all four lanes:
-  // `columns->taps` per entry, as in `columns`.
+  // Gray jobs only: the column weights of entries [x0, x1), each set in all
+  // four lanes, `columns->taps` per entry as in `columns`.
   std::vector<v_float32x4> columnWeights;
 };
 
@@ -53,6 +54,11 @@ template <std::size_t kBytes>
   return cv::v_min(cv::v_max(v, cv::v_min(a, b)), cv::v_max(a, b));
 }
 
+// Between with AVX2, eight lanes, the same operands in the same order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
+  return _mm256_min_ps(_mm256_max_ps(v, _mm256_min_ps(a, b)), _mm256_max_ps(a, b));
+}
+
 // The source columns output columns [x0, x1) read, as sorted disjoint runs:
 // a reduction without prefilter reads only a few columns in each stretch.
 std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1);
@@ -60,8 +66,8 @@ std::vector<ColumnRun> ColumnRuns(const AxisWeights& columns, int x0, int x1);
 // The weights of entries [x0, x1), each set in all four lanes.
 std::vector<v_float32x4> SplatWeights(const AxisWeights& columns, int x0, int x1);
 
-// The horizontal taps of one output column over the vertical sums, four
-// lanes at once.
+// The horizontal taps of one output column over the gray resampler's turned
+// sums: one lane for each of four rows.
 struct ColumnTaps {
   const int* first;
   const int* count;
@@ -71,8 +77,7 @@ struct ColumnTaps {
   const int* nearLow;
   const int* nearHigh;
   bool clamp;
-  // The vertical sums, four floats per source column: the four channels of
-  // one row, or one channel of four rows.
+  // The vertical sums, four floats per source column: one for each row.
   const float* acc;
 
   explicit ColumnTaps(const Job& job, const float* sums)

@@ -63,8 +63,8 @@ bool UseAvx2() {
 namespace {
 
 using resample::Between;
+using resample::Between256;
 using resample::ColumnRun;
-using resample::ColumnTaps;
 using resample::Job;
 using resample::UseAvx2;
 using resample::v_float32x4;
@@ -146,8 +146,8 @@ struct FloatRows {
 };
 
 // Vertical pass of one output row over the source columns the row needs,
-// four pixels at a time, into its half of the pair sums (see PairTaps). Pixels past a run but in
-// the row are read and left unused: a reduction without prefilter reads runs of two columns, and
+// four pixels at a time, into its half of the pair sums (HorizontalPairPass). Pixels past a run but
+// in the row are read and left unused: a reduction without prefilter reads runs of two columns, and
 // copying every such pair into a padded block would cost more than the sums.
 template <typename Rows>
 void VerticalPass(const Job& job, int rowEntry, const Rows& source, float* acc) {
@@ -253,10 +253,6 @@ struct FloatLoader256 {
     return _mm256_loadu_ps(row + rows.Offset(x));
   }
 };
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Between256(__m256 v, __m256 a, __m256 b) {
-  return _mm256_min_ps(_mm256_max_ps(v, _mm256_min_ps(a, b)), _mm256_max_ps(a, b));
-}
 
 template <typename Loader>
 [[gnu::target("avx2")]] void VerticalPass256(const Job& job, int rowEntry, const Loader& source,
@@ -538,7 +534,8 @@ void HorizontalPairPass(const Job& job, const float* sums, std::uint8_t* first,
 }
 
 template <bool kStraight>
-void VerticalPass(const Job& job, int y, bool convertOnce, ConvertedRows& converted, float* acc) {
+void VerticalPassOfRow(const Job& job, int y, bool convertOnce, ConvertedRows& converted,
+                       float* acc) {
   if (convertOnce) {
     VerticalPassConverted<kStraight>(job, y, converted, acc);
   } else {
@@ -555,9 +552,9 @@ void ResampleRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size
   const bool convertOnce = converted.Prepare(job, y0, y1);
   for (int y = y0; y < y1; y += 2) {
     const bool pair = y + 1 < y1;
-    VerticalPass<kStraight>(job, y, convertOnce, converted, acc.data());
+    VerticalPassOfRow<kStraight>(job, y, convertOnce, converted, acc.data());
     // A last row without a partner sums itself again in the partner's lanes.
-    VerticalPass<kStraight>(job, pair ? y + 1 : y, convertOnce, converted, acc.data() + 4);
+    VerticalPassOfRow<kStraight>(job, pair ? y + 1 : y, convertOnce, converted, acc.data() + 4);
     std::uint8_t* row = out + outStride * static_cast<std::size_t>(y - y0);
     HorizontalPairPass(job, acc.data(), row, pair ? row + outStride : nullptr);
   }
@@ -585,14 +582,8 @@ void ResampleRect(const SourcePlane& source, const AxisWeights& columns, const A
   if (x1 <= x0 || y1 <= y0) {
     return;
   }
-  Job job{&source,
-          &columns,
-          &rows,
-          x0,
-          x1,
-          0,
-          resample::ColumnRuns(columns, x0, x1),
-          resample::SplatWeights(columns, x0, x1)};
+  Job job{&source, &columns, &rows, x0, x1, 0, resample::ColumnRuns(columns, x0, x1), {}};
+  if (source.gray) job.columnWeights = resample::SplatWeights(columns, x0, x1);
   job.low = job.runs.front().begin;
   const int height = y1 - y0;
   if (static_cast<long long>(x1 - x0) * height < kParallelPixels) {
