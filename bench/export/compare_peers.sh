@@ -4,8 +4,9 @@
 # command line, on the same sources and placements. The tools take turns run by
 # run, so a load that comes and goes meets all of them alike; visage-cli is
 # also timed in a loop of its own runs, and against its own start-up
-# (`--version`, or `--help` where there is none). Then the batch rate on one
-# core and on all cores.
+# (`--version`, or `--help` where there is none), and once more with its file
+# syncs turned into no-ops (libeatmydata), which shows what durable writes
+# cost on this disk. Then the batch rate on one core and on all cores.
 #
 #   bench/export/compare_peers.sh [BUILD_DIR] [RUNS]
 #
@@ -16,7 +17,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
 peers=${PEERS:-magick vips}
-"$root/tools/install-deps" imagemagick libvips-tools
+"$root/tools/install-deps" imagemagick libvips-tools eatmydata
 cmake --build "$build" --target visage-cli bench_make_source bench_dump_masks >/dev/null
 
 cli=$build/cli/visage-cli
@@ -109,6 +110,11 @@ startup=(--version)
 "$cli" --version >/dev/null 2>&1 || startup=(--help)
 run_startup() { "$cli" "${startup[@]}" >/dev/null; }
 
+# The export with fsync and its kin as no-ops: not a way to run, a measure of
+# what the syncs cost.
+nosync_lib=$(dpkg -L libeatmydata1 2>/dev/null | grep -m1 '/libeatmydata\.so$' || true)
+run_nosync() { LD_PRELOAD=$nosync_lib run_visage "$@"; }
+
 time_runs() {  # TOOL SRC: one run's nanoseconds
   local out=$work/out_$1 t0 t1
   rm -rf "$out"; mkdir -p "$out"
@@ -117,8 +123,10 @@ time_runs() {  # TOOL SRC: one run's nanoseconds
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; ImageMagick: $magick"
-printf '%-10s %-4s %10s %10s %10s %10s %10s %9s %9s %9s\n' source bits visage_ms alone_ms \
-  start_ms magick_ms vips_ms magick/x vips/x x/start
+nosync=nosync
+[ -n "$nosync_lib" ] || nosync=
+printf '%-10s %-4s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n' source bits visage_ms alone_ms \
+  nosync_ms start_ms magick_ms vips_ms magick/x vips/x x/start nosync/start
 for size in "600 800" "2000 3000" "6000 4000"; do
   read -r W H <<<"$size"
   for bits in 24 32; do
@@ -127,7 +135,7 @@ for size in "600 800" "2000 3000" "6000 4000"; do
     plan_placements
     declare -A times=()
     for ((r = 0; r < runs; r++)); do
-      for tool in visage $peers startup; do
+      for tool in visage $peers startup $nosync; do
         times[$tool]+="$(time_runs "$tool" "$src") "
       done
     done
@@ -137,15 +145,16 @@ for size in "600 800" "2000 3000" "6000 4000"; do
       [ "$n" -eq 5 ] || { echo "$tool made $n of 5 portrait files for $src" >&2; exit 1; }
     done
     declare -A med=()
-    for tool in visage alone startup magick vips; do
+    for tool in visage alone nosync startup magick vips; do
       med[$tool]=-
       [ -n "${times[$tool]:-}" ] && med[$tool]=$(printf '%s\n' ${times[$tool]} | median)
     done
     ratio() { [ "$1" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN{printf "%.1f", a/b}'; }
-    printf '%-10s %-4s %10s %10s %10s %10s %10s %9s %9s %9s\n' "${W}x${H}" "$bits" "${med[visage]}" \
-      "${med[alone]}" "${med[startup]}" "${med[magick]}" "${med[vips]}" \
-      "$(ratio "${med[magick]}" "${med[visage]}")" "$(ratio "${med[vips]}" "${med[visage]}")" \
-      "$(ratio "${med[visage]}" "${med[startup]}")"
+    printf '%-10s %-4s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n' "${W}x${H}" "$bits" \
+      "${med[visage]}" "${med[alone]}" "${med[nosync]}" "${med[startup]}" "${med[magick]}" \
+      "${med[vips]}" "$(ratio "${med[magick]}" "${med[visage]}")" \
+      "$(ratio "${med[vips]}" "${med[visage]}")" "$(ratio "${med[visage]}" "${med[startup]}")" \
+      "$(ratio "${med[nosync]}" "${med[startup]}")"
     unset med times
   done
 done
