@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "imaging/cpu_features.h"
+
 namespace visage {
 namespace {
 
@@ -64,11 +66,6 @@ std::size_t Steps(std::size_t pixels) { return pixels >= 11 ? (pixels - 3) / 8 :
     StoreAlphas(color + 32 * s, _mm256_slli_epi32(quotient, 24));
   }
   return 8 * steps;
-}
-
-bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  return avx2;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "imaging/bmp_header.h"
+#include "imaging/cpu_features.h"
 
 namespace visage {
 namespace {
@@ -44,8 +45,7 @@ void StoreWord(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, 4); 
 }
 
 void ExpandBgrRow(const std::uint8_t* bgr, std::uint8_t* bgra, std::size_t pixels) {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  std::size_t i = kWordsAreBmpOrder && avx2 ? ExpandBgrRowAvx2(bgr, bgra, pixels) : 0;
+  std::size_t i = kWordsAreBmpOrder && HasAvx2() ? ExpandBgrRowAvx2(bgr, bgra, pixels) : 0;
   if constexpr (kWordsAreBmpOrder) {
     // Four pixels from three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
     constexpr std::uint32_t kOpaque = 0xFF000000u;

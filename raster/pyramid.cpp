@@ -138,16 +138,7 @@ std::size_t Pyramid::LevelBytes() const {
 bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, SourcePlane& out) {
   const std::lock_guard lock(m_mutex);
   while (static_cast<int>(m_levels.size()) < level) {
-    const SourcePlane from = m_levels.empty()
-                                 ? base
-                                 : SourcePlane{m_levels.back().memory.data(),
-                                               static_cast<std::size_t>(m_levels.back().width) * 4,
-                                               m_levels.back().width,
-                                               m_levels.back().height,
-                                               false,
-                                               true,
-                                               base.gray,
-                                               base.grayByte};
+    const SourcePlane from = m_levels.empty() ? base : PlaneOf(m_levels.back(), base);
     Plane plane;
     plane.width = Half(from.width);
     plane.height = Half(from.height);
@@ -160,16 +151,20 @@ bool Pyramid::Level(const SourcePlane& base, int level, std::size_t limit, Sourc
     Halve(from, plane.memory.data(), plane.width, plane.height);
     m_levels.push_back(std::move(plane));
   }
-  const Plane& plane = m_levels[static_cast<std::size_t>(level - 1)];
-  out = SourcePlane{plane.memory.data(),
-                    static_cast<std::size_t>(plane.width) * 4,
-                    plane.width,
-                    plane.height,
-                    false,
-                    true,
-                    base.gray,
-                    base.grayByte};
+  out = PlaneOf(m_levels[static_cast<std::size_t>(level - 1)], base);
   return true;
+}
+
+SourcePlane Pyramid::PlaneOf(const Plane& level, const SourcePlane& base) {
+  // Halvings are opaque and keep the base's tone.
+  return SourcePlane{level.memory.data(),
+                     static_cast<std::size_t>(level.width) * 4,
+                     level.width,
+                     level.height,
+                     false,
+                     true,
+                     base.gray,
+                     base.grayByte};
 }
 
 }  // namespace visage::raster

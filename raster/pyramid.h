@@ -32,6 +32,8 @@ class Pyramid {
     int height = 0;
   };
   std::size_t LevelBytes() const;  // with the lock held
+  // A level as a plane to read, with `base`'s tone.
+  static SourcePlane PlaneOf(const Plane& level, const SourcePlane& base);
 
   // The two views of a one-shot picture share one pyramid, and their draws
   // may run at once.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/cpu_features.h"
 #include "raster/parallel_stripes.h"
 #include "raster/resample_job.h"
 
@@ -53,10 +54,7 @@ namespace {
 std::atomic<bool> g_withoutAvx2{false};
 }  // namespace
 
-bool UseAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2") != 0;
-  return supported && !g_withoutAvx2.load(std::memory_order_relaxed);
-}
+bool UseAvx2() { return HasAvx2() && !g_withoutAvx2.load(std::memory_order_relaxed); }
 
 }  // namespace resample
 
