@@ -8,21 +8,26 @@
 
 #include "cli/batch_inputs.h"
 #include "cli/commands.h"
+#include "cli/folder_inputs.h"
 #include "cli/manifest.h"
 
 namespace visage::cli {
 namespace {
 
 constexpr const char kBatchUsage[] =
-    "usage: visage-cli batch INPUT... [--out DIR] [--jobs N]\n"
+    "usage: visage-cli batch INPUT... [--number N] [--out DIR] [--jobs N]\n"
     "\n"
     "Each INPUT is a manifest, a recipe file (*.json, as a save writes into\n"
-    "BMPOUT/recipes) or a folder of recipe files.\n"
+    "BMPOUT/recipes), a folder of recipe files, or a folder of pictures (one\n"
+    "without recipe files): each of its pictures (BMP, PNG, JPEG..., in name\n"
+    "order) makes a portrait placed from the face, numbered from --number up;\n"
+    "a picture without a face is reported and keeps its number unused.\n"
     "Makes one portrait per manifest line: SOURCE, NUMBER, then the placements\n"
     "X,Y,SCALE of kinds 32 to 36, separated by tabs; a line with only SOURCE and\n"
     "NUMBER is placed from the face. Blank lines and lines\n"
     "starting with '#' are skipped; relative sources are taken from the\n"
     "manifest's folder, as a recipe's from the recipe's.\n"
+    "  --number N   number of the first picture of the folders (default 1)\n"
     "  --out DIR    output folder (default BMPOUT, created if missing)\n"
     "  --jobs N     portraits made at once (default: all cores; more than the\n"
     "               cores are capped to the number of cores)\n"
@@ -39,6 +44,7 @@ struct BatchOptions {
   std::vector<std::filesystem::path> inputs;
   std::filesystem::path folder = "BMPOUT";
   int jobs = CoreCount();
+  std::int32_t number = 1;  // of a picture folder's first picture
   bool help = false;
 };
 
@@ -100,7 +106,8 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
       options.help = true;
       return {};
     }
-    if ((arg == "--out" || arg == "--jobs") && i + 1 >= args.size()) return arg + " needs a value";
+    if ((arg == "--out" || arg == "--jobs" || arg == "--number") && i + 1 >= args.size())
+      return arg + " needs a value";
     if (arg == "--out") {
       options.folder = args[++i];
       if (options.folder.empty()) return "--out needs a folder name";
@@ -108,6 +115,8 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
       std::int32_t jobs = 0;
       if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
       options.jobs = std::min(jobs, CoreCount());
+    } else if (arg == "--number") {
+      if (!ParseNumber(args[++i], options.number)) return "bad number: " + args[i];
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option " + arg;
     } else if (std::string problem = TakeInput(arg, options); !problem.empty()) {
@@ -130,9 +139,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitOk;
   }
   std::vector<ManifestLine> lines;
+  std::int64_t pictureNumber = options.number;
   for (const auto& input : options.inputs) {
     std::string error;
-    auto more = ReadBatchInput(input, error);
+    auto more = IsPictureFolder(input) ? PictureFolderJobs(input, pictureNumber, error)
+                                       : ReadBatchInput(input, error);
     if (!error.empty()) {
       err << "visage-cli batch: " << error << "\n";
       return kExitFailed;

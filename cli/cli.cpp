@@ -12,8 +12,10 @@ constexpr const char kUsage[] =
     "\n"
     "Makes the five portrait files (kinds 32 to 36) of a portrait number without the window.\n"
     "  export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
-    "  batch MANIFEST [--out DIR] [--jobs N]\n"
-    "  place SOURCE... [--number N]\n"
+    "  batch INPUT... [--number N] [--out DIR] [--jobs N]\n"
+    "  place SOURCE... [--number N] [--sheet FILE]\n"
+    "  review SOURCE... [--sheet FILE] [--number N] [--out DIR] [--jobs N]\n"
+    "A SOURCE of place and review, and an INPUT of batch, may be a folder of pictures.\n"
     "Run 'visage-cli COMMAND --help' for the details of a command.\n";
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -25,6 +27,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (args[0] == "export") return RunExport(rest, out, err);
   if (args[0] == "batch") return RunBatch(rest, out, err);
   if (args[0] == "place") return RunPlace(rest, out, err);
+  if (args[0] == "review") return RunReview(rest, out, err);
   if (args[0] == "--version") {
     out << "visage-cli " << VISAGE_VERSION << "\n";
     return kExitOk;

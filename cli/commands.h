@@ -10,6 +10,7 @@ namespace visage::cli {
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace visage::cli

@@ -2,7 +2,10 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/folder_inputs.h"
 #include "cli/portrait_job.h"
+#include "cli/review_run.h"
+#include "editing/folder_pool.h"
 #include "editing/proposed_placements.h"
 #include "editing/source_picture.h"
 #include "placing/face_finder.h"
@@ -12,13 +15,16 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kPlaceUsage[] =
-    "usage: visage-cli place SOURCE... [--number N]\n"
+    "usage: visage-cli place SOURCE... [--number N] [--sheet FILE]\n"
     "\n"
+    "A SOURCE may be a folder: its pictures (BMP, PNG, JPEG..., in name order).\n"
     "Finds the face in each source picture and prints its batch manifest line:\n"
     "the source (as an absolute path), its number and the five placements of\n"
     "kinds 32 to 36, tab-separated, ready for 'visage-cli batch'. Sources without\n"
     "a face are reported on standard error and keep their number unused.\n"
-    "  --number N   number of the first source (default 1), counting up\n";
+    "  --number N   number of the first source (default 1), counting up\n"
+    "  --sheet FILE also write a contact sheet (PNG) of the sources, as\n"
+    "               'visage-cli review --sheet' does\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
   err << "visage-cli place: " << problem << "\n" << kPlaceUsage;
@@ -47,6 +53,7 @@ std::string PlaceSource(const std::filesystem::path& source, std::int32_t number
 int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::filesystem::path> sources;
   std::int32_t number = 1;
+  std::filesystem::path sheet;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -56,6 +63,9 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (arg == "--number") {
       if (i + 1 >= args.size()) return Usage(err, "--number needs a value");
       if (!ParseNumber(args[++i], number)) return Usage(err, "bad number: " + args[i]);
+    } else if (arg == "--sheet") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--sheet needs a file");
+      sheet = args[++i];
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Usage(err, "unknown option " + arg);
     } else {
@@ -63,6 +73,9 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
   }
   if (sources.empty()) return Usage(err, "no source picture given");
+  std::vector<std::string> problems;
+  sources = ExpandSources(sources, problems);
+  for (const std::string& problem : problems) err << "visage-cli place: " << problem << "\n";
 
   if (!SharedFaceFinder().HasLandmarks())
     err << "visage-cli place: " << SharedFaceFinder().LandmarkProblem() << "\n";
@@ -83,7 +96,15 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     out << line << "\n" << std::flush;
   }
-  return failed ? kExitFailed : kExitOk;
+  if (!sheet.empty() && !sources.empty()) {
+    FolderReview review(sources, number, "BMPOUT");
+    std::ostream quiet(nullptr);  // place has reported each source already
+    if (const auto failure = SearchAll(review, FolderPool::CoreCount(), sheet, quiet)) {
+      err << "visage-cli place: " << FailureLine(*failure) << "\n";
+      return kExitFailed;
+    }
+  }
+  return failed || !problems.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace visage::cli

@@ -17,15 +17,6 @@
 #include "raster/image.h"
 
 namespace visage::cli {
-namespace {
-
-const KindMasks& BuiltInMasks() {
-  static const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
-  return masks;
-}
-
-}  // namespace
-
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
                                    const placing::FaceFinder& finder,
                                    std::vector<std::string>& notes) {

@@ -206,6 +206,11 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   return std::nullopt;
 }
 
+const KindMasks& BuiltInMasks() {
+  static const KindMasks masks = FindMasks(BuiltInMaskResources(), nullptr);
+  return masks;
+}
+
 std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const KindsTable& kinds,
                                         const KindMasks& masks, int kindIndex,
                                         const Placement& placement, raster::Bitmap& canvas) {

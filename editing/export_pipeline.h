@@ -45,6 +45,9 @@ std::string PortraitFileName(int kindNumber, std::int32_t number);
 // failed.
 std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder);
 
+// The masks compiled into the program, found once.
+const KindMasks& BuiltInMasks();
+
 // Renders kind `kindIndex` of a portrait into exactly the pixels its file
 // holds: `canvas` becomes the kind's output canvas (outWidth x outHeight,
 // BGRA, rows top-down), the reduced colour render with the alpha composed by

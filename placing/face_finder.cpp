@@ -43,14 +43,19 @@ dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
   return image;
 }
 
-// The most confident face, chosen by the detector's score rather than size.
-std::optional<dlib::rectangle> MostConfident(const dlib::array2d<unsigned char>& image) {
+// Every face the detector finds, the most confident first (by its score,
+// not its size).
+std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
   // The detector keeps scratch space between calls, so each thread has its own.
   thread_local dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
   std::vector<dlib::rect_detection> found;
   detector(image, found);
-  if (found.empty()) return std::nullopt;
-  return std::max_element(found.begin(), found.end())->rect;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.detection_confidence > b.detection_confidence;
+  });
+  std::vector<dlib::rectangle> boxes;
+  for (const dlib::rect_detection& detection : found) boxes.push_back(detection.rect);
+  return boxes;
 }
 
 }  // namespace
@@ -58,6 +63,38 @@ std::optional<dlib::rectangle> MostConfident(const dlib::array2d<unsigned char>&
 struct FaceFinder::Model {
   dlib::shape_predictor landmarks;
 };
+
+namespace {
+
+// The lines of the face in `box` of the detection image, in source pixels;
+// from its landmarks when there is a model, else from the box.
+std::optional<FaceLines> LinesOf(const dlib::shape_predictor* landmarks,
+                                 const dlib::array2d<unsigned char>& image,
+                                 const dlib::rectangle& box, double enlargement, double factor) {
+  // From the detection image to source pixels (centres of the copy's pixels).
+  const auto toSource = [&](double c) { return (c / enlargement + 0.5) * factor - 0.5; };
+  FaceLines face;
+  if (landmarks) {
+    const dlib::full_object_detection shape = (*landmarks)(image, box);
+    double brow = 0;
+    for (int i = kFirstBrow; i <= kLastBrow; ++i) brow += shape.part(i).y();
+    double center = 0;
+    for (const int i : kCenterPoints) center += shape.part(i).x();
+    face.browY = toSource(brow / (kLastBrow - kFirstBrow + 1));
+    face.chinY = toSource(shape.part(kChin).y());
+    face.centerX = toSource(center / std::size(kCenterPoints));
+  } else {
+    const double height = box.height();
+    face.browY = toSource(box.top() + kBoxBrowAt * height);
+    face.chinY = toSource(box.top() + kBoxChinAt * height);
+    face.centerX = toSource((box.left() + box.right()) / 2.0);
+    face.rough = true;
+  }
+  if (!(face.Height() > 0)) return std::nullopt;
+  return face;
+}
+
+}  // namespace
 
 FaceFinder::FaceFinder(const std::filesystem::path& modelPath) {
   std::error_code error;
@@ -86,39 +123,34 @@ std::optional<FaceLines> FaceFinder::Find(const SourcePixels& source) const {
 }
 
 std::optional<FaceLines> FaceFinder::FindInCopy(const GrayCopy& copy) const {
-  if (copy.pixels.empty()) return std::nullopt;
+  std::vector<FaceLines> faces = FindAllInCopy(copy, 1);
+  if (faces.empty()) return std::nullopt;
+  return faces.front();
+}
+
+std::vector<FaceLines> FaceFinder::FindAll(const SourcePixels& source) const {
+  return FindAllInCopy(MakeGrayCopy(source, kDetectionLongSide));
+}
+
+std::vector<FaceLines> FaceFinder::FindAllInCopy(const GrayCopy& copy, std::size_t most) const {
+  if (copy.pixels.empty()) return {};
   dlib::array2d<unsigned char> image = ToDlib(copy);
   double enlargement = 1.0;
-  std::optional<dlib::rectangle> box = MostConfident(image);
-  if (!box) {
+  std::vector<dlib::rectangle> boxes = ByConfidence(image);
+  if (boxes.empty()) {
     // Small faces: once more at twice the size.
     dlib::pyramid_up(image);
     enlargement = 2.0;
-    box = MostConfident(image);
-    if (!box) return std::nullopt;
+    boxes = ByConfidence(image);
   }
-  // From the detection image to source pixels (centres of the copy's pixels).
-  const auto toSource = [&](double c) { return (c / enlargement + 0.5) * copy.factor - 0.5; };
-
-  FaceLines face;
-  if (m_model) {
-    const dlib::full_object_detection shape = m_model->landmarks(image, *box);
-    double brow = 0;
-    for (int i = kFirstBrow; i <= kLastBrow; ++i) brow += shape.part(i).y();
-    double center = 0;
-    for (const int i : kCenterPoints) center += shape.part(i).x();
-    face.browY = toSource(brow / (kLastBrow - kFirstBrow + 1));
-    face.chinY = toSource(shape.part(kChin).y());
-    face.centerX = toSource(center / std::size(kCenterPoints));
-  } else {
-    const double height = box->height();
-    face.browY = toSource(box->top() + kBoxBrowAt * height);
-    face.chinY = toSource(box->top() + kBoxChinAt * height);
-    face.centerX = toSource((box->left() + box->right()) / 2.0);
-    face.rough = true;
+  std::vector<FaceLines> faces;
+  for (const dlib::rectangle& box : boxes) {
+    if (faces.size() >= most) break;
+    if (const auto face =
+            LinesOf(m_model ? &m_model->landmarks : nullptr, image, box, enlargement, copy.factor))
+      faces.push_back(*face);
   }
-  if (!(face.Height() > 0)) return std::nullopt;
-  return face;
+  return faces;
 }
 
 }  // namespace visage::placing

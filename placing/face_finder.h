@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "placing/face_lines.h"
 #include "placing/gray_copy.h"
@@ -34,6 +36,10 @@ class FaceFinder {
   std::optional<FaceLines> Find(const SourcePixels& source) const;
   // The same on a gray copy made with MakeGrayCopy(source, kDetectionLongSide).
   std::optional<FaceLines> FindInCopy(const GrayCopy& copy) const;
+  // Every face found (at most `most`), the most confident first; the first is
+  // the one Find gives.
+  std::vector<FaceLines> FindAll(const SourcePixels& source) const;
+  std::vector<FaceLines> FindAllInCopy(const GrayCopy& copy, std::size_t most = SIZE_MAX) const;
 
  private:
   struct Model;

@@ -21,6 +21,18 @@ Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sou
   return proposal;
 }
 
+std::vector<Proposal> ProposeAll(const FaceFinder& finder, const SourcePixels& source,
+                                 const std::array<FrameSize, kPlacedKinds>& frames) {
+  std::vector<Proposal> proposals;
+  for (const FaceLines& face : finder.FindAll(source)) {
+    Proposal& proposal = proposals.emplace_back();
+    proposal.found = true;
+    proposal.face = face;
+    proposal.kinds = PlaceKinds(face, source.width, source.height, frames);
+  }
+  return proposals;
+}
+
 std::vector<std::string> ProposalNotes(const Proposal& proposal) {
   if (!proposal.found) return {std::string(kNoFaceText)};
   std::vector<std::string> notes;

@@ -26,6 +26,11 @@ Proposal ProposePlacements(const FaceFinder& finder, const SourcePixels& source,
 Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
                          int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames);
 
+// One proposal for every face found, the most confident first; empty when
+// there is no face. The first is the one ProposeFromCopy makes.
+std::vector<Proposal> ProposeAll(const FaceFinder& finder, const SourcePixels& source,
+                                 const std::array<FrameSize, kPlacedKinds>& frames);
+
 // What the user should know about a proposal, one line each: no face; lines
 // estimated from the face box; kinds zoomed in to cover their frames; kinds
 // enlarged so far they look soft.

@@ -47,6 +47,28 @@ TEST_F(FaceFinderTest, FindsTheAstronautsFace) {
   EXPECT_NEAR(face->centerX, 83, 5);
 }
 
+// Two people side by side: both faces are proposed, the first the one Find
+// takes.
+TEST_F(FaceFinderTest, EveryFaceOfAGroupIsProposed) {
+  const Picture& face = *s_astronaut;
+  Picture pair = testing::Padded(face, 2 * face.width + 40, face.height, 0, 0);
+  const Picture mirrored = testing::Mirrored(face);
+  for (int y = 0; y < face.height; ++y)
+    std::copy_n(mirrored.At(0, y), 4 * face.width, pair.At(face.width + 40, y));
+  const std::vector<Proposal> proposals = ProposeAll(*s_finder, pair.View(), kFrames);
+  ASSERT_EQ(proposals.size(), 2u);
+  const std::optional<FaceLines> first = s_finder->Find(pair.View());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(proposals[0].face.centerX, first->centerX);
+  const double left = 83, right = face.width + 40 + (face.width - 1 - 83);
+  std::vector<double> centres = {proposals[0].face.centerX, proposals[1].face.centerX};
+  std::sort(centres.begin(), centres.end());
+  EXPECT_NEAR(centres[0], left, 5);
+  EXPECT_NEAR(centres[1], right, 5);
+  Picture wall{64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 200)};
+  EXPECT_TRUE(ProposeAll(*s_finder, wall.View(), kFrames).empty());
+}
+
 TEST_F(FaceFinderTest, SmallFaceFoundOnTheEnlargedCopy) {
   // Half size: the face is below the detector's smallest window.
   const Picture half = testing::Scaled(*s_astronaut, 0.5);

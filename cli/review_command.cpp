@@ -1,0 +1,111 @@
+#include <algorithm>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/folder_inputs.h"
+#include "cli/portrait_job.h"
+#include "cli/review_run.h"
+#include "editing/folder_pool.h"
+
+namespace visage::cli {
+namespace {
+
+constexpr const char kReviewUsage[] =
+    "usage: visage-cli review SOURCE... [--sheet FILE] [--number N] [--out DIR] [--jobs N]\n"
+    "\n"
+    "Looks at a folder of photos as 'batch FOLDER' would make them: each SOURCE\n"
+    "is a picture or a folder of pictures (BMP, PNG, JPEG..., in name order).\n"
+    "The face of every picture is searched on all cores; then one line per\n"
+    "photo is printed: its number, its path and what needs a look:\n"
+    "  NOFACE        no face found: no portrait\n"
+    "  FACE:1/3      several faces: the first, most confident one is placed\n"
+    "  COVER:33,34   kinds enlarged to cover their frame (the photo ends too soon)\n"
+    "  SOFT:35       kinds enlarged above 1.5x: their output looks soft\n"
+    "  EXISTS        files of the number are already in the output folder\n"
+    "  REFUSED       the picture cannot be read; the reason follows\n"
+    "  --sheet FILE  also write a contact sheet (PNG): a row per photo with its\n"
+    "                five outputs over a checkerboard, its name, number and marks\n"
+    "  --number N    number of the first photo (default 1), counting up\n"
+    "  --out DIR     the output folder looked at for existing files (default BMPOUT)\n"
+    "  --jobs N      pictures worked on at once (default: all cores)\n";
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "visage-cli review: " << problem << "\n" << kReviewUsage;
+  return kExitUsage;
+}
+
+struct ReviewOptions {
+  std::vector<std::filesystem::path> sources;
+  std::filesystem::path sheet;
+  std::filesystem::path out = "BMPOUT";
+  std::int32_t number = 1;
+  int jobs = FolderPool::CoreCount();
+  bool help = false;
+};
+
+std::string ParseReviewArgs(const std::vector<std::string>& args, ReviewOptions& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return {};
+    }
+    const bool valued = arg == "--sheet" || arg == "--out" || arg == "--number" || arg == "--jobs";
+    if (valued && i + 1 >= args.size()) return arg + " needs a value";
+    if (valued && args[i + 1].empty()) return arg + " needs a value";
+    if (arg == "--sheet") {
+      options.sheet = args[++i];
+    } else if (arg == "--out") {
+      options.out = args[++i];
+    } else if (arg == "--number") {
+      if (!ParseNumber(args[++i], options.number)) return "bad number: " + args[i];
+    } else if (arg == "--jobs") {
+      std::int32_t jobs = 0;
+      if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
+      options.jobs = std::min(jobs, FolderPool::CoreCount());
+    } else if (!arg.empty() && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else {
+      options.sources.emplace_back(arg);
+    }
+  }
+  if (!options.help && options.sources.empty()) return "no folder or picture given";
+  return {};
+}
+
+void PrintRows(const FolderReview& review, std::ostream& out) {
+  for (const ReviewRow& row : review.rows()) {
+    out << row.number << "\t" << row.path.string() << "\t" << MarkCodes(row);
+    if (!row.refusal.empty()) out << "\t" << row.refusal;
+    out << "\n";
+  }
+}
+
+}  // namespace
+
+int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ReviewOptions options;
+  if (const std::string problem = ParseReviewArgs(args, options); !problem.empty())
+    return Usage(err, problem);
+  if (options.help) {
+    out << kReviewUsage;
+    return kExitOk;
+  }
+  std::vector<std::string> problems;
+  std::vector<std::filesystem::path> pictures = ExpandSources(options.sources, problems);
+  for (const std::string& problem : problems) err << "visage-cli review: " << problem << "\n";
+  if (pictures.empty()) return kExitFailed;
+  if (!SharedFaceFinder().HasLandmarks())
+    err << "visage-cli review: " << SharedFaceFinder().LandmarkProblem() << "\n";
+  FolderReview review(std::move(pictures), options.number, options.out);
+  const auto failure = SearchAll(review, options.jobs, options.sheet, err);
+  PrintRows(review, out);
+  if (failure) {
+    err << "visage-cli review: " << FailureLine(*failure) << "\n";
+    return kExitFailed;
+  }
+  if (!options.sheet.empty()) err << "contact sheet: " << options.sheet.string() << "\n";
+  return problems.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace visage::cli

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace visage {
+
+// Works on the items 0 .. count-1 of a folder on several threads, in order of
+// their index as threads come free, so the first rows come back first. The
+// work itself hands each result on (for a window, to its own thread). When no
+// thread can be started, Wait() does the work on the calling thread.
+class FolderPool {
+ public:
+  // Runs `work(index)` once for each item, on up to `threads` threads, starting
+  // at once.
+  FolderPool(std::size_t count, int threads, std::function<void(std::size_t)> work);
+  // Cancels and waits for the items in hand.
+  ~FolderPool();
+  FolderPool(const FolderPool&) = delete;
+  FolderPool& operator=(const FolderPool&) = delete;
+
+  // No further item starts; the ones in hand finish.
+  void Cancel();
+  // Returns once every item is done or the pool is cancelled and idle.
+  void Wait();
+  // Items finished so far.
+  std::size_t Done() const { return m_done; }
+  std::size_t Count() const { return m_count; }
+  bool Cancelled() const { return m_cancel; }
+
+  // All cores, at least one.
+  static int CoreCount();
+
+ private:
+  void Work();
+
+  std::size_t m_count;
+  std::function<void(std::size_t)> m_work;
+  std::atomic<std::size_t> m_next{0};
+  std::atomic<std::size_t> m_done{0};
+  std::atomic<bool> m_cancel{false};
+  std::vector<std::thread> m_threads;
+};
+
+}  // namespace visage
