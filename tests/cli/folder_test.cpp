@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../editing/test_bmp.h"
+#include "cli/cli.h"
+#include "cli_fixture.h"
+#include "editing/contact_sheet.h"
+#include "imaging/source_bmp.h"
+#include "photos/source_photo.h"
+
+namespace visage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFace = fs::path(VISAGE_PLACING_FIXTURES) / "astronaut_face.bmp";
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A decoded picture: a 32-bit top-down BMP in memory.
+struct Decoded {
+  ByteBuffer bmp;
+  int width = 0;
+  const std::uint8_t* At(int x, int y) const {
+    return bmp.data() + 54 + (static_cast<std::size_t>(y) * width + x) * 4;
+  }
+};
+
+Decoded ReadBmp(const fs::path& path) {
+  Decoded picture;
+  ByteBuffer alpha;
+  std::int32_t size = 0, alphaSize = 0;
+  if (LoadSourceBmp(path, picture.bmp, size, alpha, alphaSize, nullptr, false) ==
+      BmpLoadResult::kLoaded)
+    std::memcpy(&picture.width, picture.bmp.data() + 18, 4);
+  return picture;
+}
+
+Decoded ReadPng(const fs::path& path, int& height) {
+  Decoded picture;
+  ByteBuffer alpha;
+  std::int32_t size = 0, alphaSize = 0;
+  if (LoadSourcePhoto(path, picture.bmp, size, alpha, alphaSize).result ==
+      PhotoLoadResult::kLoaded) {
+    std::memcpy(&picture.width, picture.bmp.data() + 18, 4);
+    std::memcpy(&height, picture.bmp.data() + 22, 4);
+    height = -height;
+  }
+  return picture;
+}
+
+// The photo folder of the tests: two faces and a wall, in name order p2,
+// p10, wall; a text file that is no picture; a picture that is refused.
+class FolderTest : public CliFixture {
+ protected:
+  void SetUp() override {
+    CliFixture::SetUp();
+    m_photos = m_dir / "photos";
+    fs::create_directories(m_photos / "sub");
+    fs::copy_file(kFace, m_photos / "p2.bmp");
+    // The same face mirrored, so the two rows differ.
+    const std::string face = Bytes(kFace);
+    WriteFile(m_photos / "p10.bmp", MakeBmp(160, 200, 24, [&](int x, int y) {
+                const std::size_t stride = (160 * 3 + 3) / 4 * 4;
+                const auto* p = reinterpret_cast<const std::uint8_t*>(face.data()) + 54 +
+                                (199 - y) * stride + (159 - x) * 3;
+                return Bgra{p[0], p[1], p[2], 255};
+              }));
+    WriteFile(
+        m_photos / "wall.bmp", MakeBmp(120, 90, 24, [](int x, int y) {
+          return Bgra{static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y), 90, 255};
+        }));
+    std::ofstream(m_photos / "notes.txt") << "not a picture";
+  }
+  fs::path m_photos;
+};
+
+// `batch photos/` makes what `place photos/` + `batch list` makes, numbers
+// from --number, the faceless picture reported with its number unused.
+TEST_F(FolderTest, BatchOfAFolderMakesEveryPortraitPlacedFromTheFace) {
+  ASSERT_EQ(Run({"place", m_photos.string(), "--number", "5"}), cli::kExitFailed);
+  const std::vector<std::string> lines = Lines(m_out);
+  ASSERT_EQ(lines.size(), 2u) << m_out;
+  EXPECT_EQ(lines[0].substr(0, lines[0].find('\t', lines[0].find('\t') + 1)),
+            (m_photos / "p2.bmp").string() + "\t5");
+  EXPECT_EQ(lines[1].substr(0, lines[1].find('\t', lines[1].find('\t') + 1)),
+            (m_photos / "p10.bmp").string() + "\t6");
+  EXPECT_NE(m_err.find((m_photos / "wall.bmp").string() + ": 未找到人脸"), std::string::npos)
+      << m_err;
+  std::ofstream(m_dir / "list.tsv") << m_out;
+  const fs::path viaList = m_dir / "via-list", viaFolder = m_dir / "via-folder";
+  ASSERT_EQ(Run({"batch", (m_dir / "list.tsv").string(), "--out", viaList.string()}), cli::kExitOk)
+      << m_err;
+
+  EXPECT_EQ(Run({"batch", m_photos.string(), "--number", "5", "--out", viaFolder.string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_out.find("2 of 3 portraits written, 1 failed"), std::string::npos) << m_out;
+  EXPECT_NE(m_err.find("wall.bmp (7): " + (m_photos / "wall.bmp").string() + ": 未找到人脸"),
+            std::string::npos)
+      << m_err;
+  for (const char* number : {"00005", "00006"}) {
+    for (int kind = 32; kind <= 36; ++kind) {
+      const std::string name = "000" + std::to_string(kind) + "_" + number + ".bmp";
+      const std::string made = Bytes(viaFolder / name);
+      EXPECT_FALSE(made.empty()) << name;
+      EXPECT_EQ(made, Bytes(viaList / name)) << name;
+    }
+  }
+  EXPECT_NE(Bytes(viaFolder / "00032_00005.bmp"), Bytes(viaFolder / "00032_00006.bmp"));
+  EXPECT_FALSE(fs::exists(viaFolder / "00032_00007.bmp"));
+}
+
+// The sheet shows each kind's file as it is, over a checkerboard: pixels at
+// predicted places of the sheet equal the file's pixels composed over it.
+TEST_F(FolderTest, ReviewPrintsTheMarksAndDrawsTheFilesOnTheSheet) {
+  const fs::path out = m_dir / "BMPOUT";
+  ASSERT_EQ(Run({"batch", m_photos.string(), "--number", "5", "--out", out.string()}),
+            cli::kExitFailed);
+  const fs::path sheet = m_dir / "sheet.png";
+  ASSERT_EQ(Run({"review", m_photos.string(), "--number", "6", "--out", out.string(), "--sheet",
+                 sheet.string()}),
+            cli::kExitOk)
+      << m_err;
+  const std::vector<std::string> lines = Lines(m_out);
+  ASSERT_EQ(lines.size(), 3u) << m_out;
+  // The small fixture is enlarged for every kind; number 6 already has files.
+  EXPECT_EQ(lines[0],
+            "6\t" + (m_photos / "p2.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36 EXISTS");
+  EXPECT_EQ(lines[1],
+            "7\t" + (m_photos / "p10.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36");
+  EXPECT_EQ(lines[2], "8\t" + (m_photos / "wall.bmp").string() + "\tNOFACE");
+
+  int height = 0;
+  const Decoded shown = ReadPng(sheet, height);
+  ASSERT_EQ(shown.width, SheetWidth());
+  ASSERT_EQ(height, 3 * SheetRowHeight());
+  // Row 1 (p10.bmp, number 7) is what batch wrote as number 6.
+  struct Cell {
+    int kind, left;
+  };
+  for (const Cell cell : {Cell{32, 8}, Cell{36, 808}}) {
+    const Decoded file = ReadBmp(out / ("000" + std::to_string(cell.kind) + "_00006.bmp"));
+    ASSERT_GT(file.width, 0);
+    for (const auto [x, y] : {std::pair{3, 5}, {40, 30}, {60, 9}, {20, 50}}) {
+      const std::uint8_t* p = file.At(x, y);
+      const int back = ((x / 8 + y / 8) % 2) ? 0xCC : 0xFF;
+      const std::uint8_t* s = shown.At(cell.left + x, SheetRowHeight() + 8 + y);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(s[c], (p[c] * p[3] + back * (255 - p[3]) + 127) / 255)
+            << cell.kind << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(FolderTest, FoldersWithoutPicturesAndSheetsThatCannotBeWritten) {
+  const fs::path empty = m_dir / "empty";
+  fs::create_directories(empty);
+  std::ofstream(empty / "readme.txt") << "hello";
+  EXPECT_EQ(Run({"review", empty.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find(empty.string() + ": no pictures"), std::string::npos) << m_err;
+  EXPECT_EQ(Run({"place", empty.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find(empty.string() + ": no pictures"), std::string::npos) << m_err;
+  EXPECT_EQ(Run({"batch", empty.string()}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("no recipe files (*.json) in " + empty.string()), std::string::npos)
+      << m_err;
+
+  const fs::path sheet = m_dir / "taken";  // a folder where the sheet must go
+  fs::create_directories(sheet);
+  EXPECT_EQ(Run({"review", (m_photos / "wall.bmp").string(), "--sheet", sheet.string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_err.find("visage-cli review: " + sheet.string() + ": "), std::string::npos) << m_err;
+  EXPECT_NE(m_out.find("\tNOFACE"), std::string::npos) << "the rows are still listed";
+  EXPECT_EQ(Run({"review", "--sheet"}), cli::kExitUsage);
+}
+
+}  // namespace
+}  // namespace visage::testing
