@@ -14,7 +14,7 @@ constexpr int kShrink[kKindCount] = {1, 4, 1, 1, 1};
 constexpr int kTextScale = 2;
 constexpr int kTextColumns = 40;
 constexpr int kAdvance = (kGlyphWidth + 1) * kTextScale;
-constexpr int kLineHeight = (kGlyphHeight + 3) * kTextScale;
+constexpr int kLineHeight = (kGlyphHeight + 1) * kTextScale;
 constexpr int kChecker = 8;
 constexpr std::uint8_t kLight = 0xFF, kDark = 0xCC, kEmpty = 0xE8, kInk = 0x20, kRule = 0xA0;
 

@@ -1,5 +1,7 @@
 #include "editing/folder_search.h"
 
+#include <new>
+
 #include "editing/proposed_placements.h"
 #include "editing/source_picture.h"
 #include "raster/image.h"
@@ -37,8 +39,10 @@ FaceChoice ChoiceOf(const placing::Proposal& proposal) {
   return choice;
 }
 
-PictureSearch SearchPicture(const std::filesystem::path& path, const placing::FaceFinder& finder,
-                            KindCanvases* canvases) {
+namespace {
+
+PictureSearch Search(const std::filesystem::path& path, const placing::FaceFinder& finder,
+                     KindCanvases* canvases) {
   PictureSearch search;
   SourcePicture picture;
   if (const auto failure = LoadSourcePicture(path, picture, /*alphaImage=*/false)) {
@@ -54,6 +58,17 @@ PictureSearch SearchPicture(const std::filesystem::path& path, const placing::Fa
   if (canvases && !search.faces.empty())
     RenderKinds(picture, search.faces.front().placements, *canvases);
   return search;
+}
+
+}  // namespace
+
+PictureSearch SearchPicture(const std::filesystem::path& path, const placing::FaceFinder& finder,
+                            KindCanvases* canvases) {
+  try {
+    return Search(path, finder, canvases);
+  } catch (const std::bad_alloc&) {  // dlib's detector allocates as it goes
+    return {"内存不足", {}, 0, 0};
+  }
 }
 
 bool RenderPictureKinds(const std::filesystem::path& path, const Placements& placements,

@@ -19,7 +19,8 @@ FaceChoice ChoiceOf(const placing::Proposal& proposal);
 
 // Decodes the picture at `path` and proposes the placements of each of its
 // faces. With `canvases`, also renders the first face's five kinds (left
-// empty when there is no face or a kind cannot be rendered).
+// empty when there is no face or a kind cannot be rendered). A search that
+// runs out of memory refuses the picture with "内存不足".
 PictureSearch SearchPicture(const std::filesystem::path& path, const placing::FaceFinder& finder,
                             KindCanvases* canvases = nullptr);
 

@@ -7,10 +7,10 @@
 
 namespace visage {
 
-// A 5 x 7 bitmap font of the printable ASCII characters, for the few words a
-// contact sheet writes beside its pictures.
+// A 5 x 7 bitmap font of the printable ASCII characters, with two rows below
+// for descenders, for the few words a contact sheet writes beside its pictures.
 inline constexpr int kGlyphWidth = 5;
-inline constexpr int kGlyphHeight = 7;
+inline constexpr int kGlyphHeight = 9;
 
 // The rows of `c`, top first, bit 4 the leftmost pixel; '?' for anything
 // outside printable ASCII.

@@ -46,8 +46,11 @@ dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
 // Every face the detector finds, the most confident first (by its score,
 // not its size).
 std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
-  // The detector keeps scratch space between calls, so each thread has its own.
-  thread_local dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+  // Reading the detector's filters takes about half a second; a copy of them
+  // a few milliseconds. It keeps scratch space between calls, so each thread
+  // has its own copy.
+  static const dlib::frontal_face_detector read = dlib::get_frontal_face_detector();
+  thread_local dlib::frontal_face_detector detector = read;
   std::vector<dlib::rect_detection> found;
   detector(image, found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
