@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "editing/folder_save.h"
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
 #include "editing/proposed_placements.h"
@@ -72,15 +73,7 @@ std::string FailureLine(const Failure& failure) {
   return failure.file.empty() ? failure.reason : failure.file + ": " + failure.reason;
 }
 
-std::string FormatPlacement(const Placement& placement) {
-  // Shortest fixed notation that reads back to the same float: no exponent,
-  // which ParsePlacement does not take.
-  char scale[64];
-  const char* end =
-      std::to_chars(scale, scale + sizeof scale, placement.scale, std::chars_format::fixed).ptr;
-  return std::to_string(placement.x) + "," + std::to_string(placement.y) + "," +
-         std::string(scale, static_cast<std::size_t>(end - scale));
-}
+std::string FormatPlacement(const Placement& placement) { return PlacementText(placement); }
 
 bool ParseNumber(const std::string& text, std::int32_t& number) {
   const char* end = text.data() + text.size();

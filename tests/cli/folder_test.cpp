@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +8,13 @@
 
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
+#include "cli/portrait_job.h"
 #include "cli_fixture.h"
 #include "editing/contact_sheet.h"
+#include "editing/folder_pictures.h"
+#include "editing/folder_save.h"
+#include "editing/folder_search.h"
+#include "editing/recipe.h"
 #include "imaging/source_bmp.h"
 #include "photos/source_photo.h"
 
@@ -185,6 +191,93 @@ TEST_F(FolderTest, FoldersWithoutPicturesAndSheetsThatCannotBeWritten) {
   EXPECT_NE(m_err.find("visage-cli review: " + sheet.string() + ": "), std::string::npos) << m_err;
   EXPECT_NE(m_out.find("\tNOFACE"), std::string::npos) << "the rows are still listed";
   EXPECT_EQ(Run({"review", "--sheet"}), cli::kExitUsage);
+}
+
+// The rows of the photo folder, searched with the real face finder.
+FolderReview SearchedFolder(const fs::path& photos, std::int32_t first, const fs::path& out) {
+  std::string error;
+  FolderReview review(ListFolderPictures(photos, error), first, out);
+  for (std::size_t i = 0; i < review.rows().size(); ++i)
+    review.Arrive(i, SearchPicture(review.row(i).path, cli::SharedFaceFinder()));
+  return review;
+}
+
+// "Save all" writes what batch makes of the folder's manifest, a recipe for
+// each portrait, and skips the photo without a face.
+TEST_F(FolderTest, SaveAllWritesWhatBatchMakesOfItsManifest) {
+  const fs::path out = m_dir / "BMPOUT";
+  FolderReview review = SearchedFolder(m_photos, 20, out);
+  ASSERT_TRUE(review.NextFace(0) == false);
+  Placements nudged = review.row(1).placements;
+  nudged[2].x += 1;  // kind 34 moved by a pixel, as the user would
+  review.SetPlacements(1, nudged);
+  const SaveAllPlan plan = review.PlanSaveAll();
+  EXPECT_EQ(plan.write, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(plan.skipped, (std::vector<std::size_t>{2}));
+  std::vector<std::size_t> saved;
+  const std::atomic<bool> cancel{false};
+  EXPECT_EQ(SaveJobs(SaveJobsOf(review, plan), out, cancel,
+                     [&](const SaveJob& job, const std::optional<Failure>& failure) {
+                       EXPECT_FALSE(failure) << cli::FailureLine(*failure);
+                       review.Saved(job.row);
+                       saved.push_back(job.row);
+                     }),
+            2u);
+  EXPECT_EQ(saved, (std::vector<std::size_t>{0, 1}));
+  const fs::path manifest = FolderManifestPath(out, m_photos);
+  EXPECT_EQ(manifest, out / "photos.tsv");
+  ASSERT_FALSE(WriteFolderManifest(review, manifest));
+
+  std::string reason;
+  const auto recipe = ReadRecipe(out / "recipes" / "00021.json", reason);
+  ASSERT_TRUE(recipe) << reason;
+  EXPECT_EQ(recipe->source, m_photos / "p10.bmp");
+  EXPECT_EQ(recipe->placements[2].x, nudged[2].x);
+  EXPECT_FALSE(fs::exists(out / "00032_00022.bmp")) << "the photo without a face";
+
+  const fs::path again = m_dir / "again";
+  ASSERT_EQ(Run({"batch", manifest.string(), "--out", again.string()}), cli::kExitOk) << m_err;
+  for (const char* number : {"00020", "00021"}) {
+    for (int kind = 32; kind <= 36; ++kind) {
+      const std::string name = "000" + std::to_string(kind) + "_" + number + ".bmp";
+      EXPECT_FALSE(Bytes(out / name).empty()) << name;
+      EXPECT_EQ(Bytes(out / name), Bytes(again / name)) << name;
+    }
+  }
+}
+
+// A portrait that fails is told and the next is still written; a cancel stops
+// between portraits; a source changed since its search is refused.
+TEST_F(FolderTest, SaveAllGoesOnPastAFailureAndStopsWhenCancelled) {
+  const fs::path out = m_dir / "BMPOUT";
+  FolderReview review = SearchedFolder(m_photos, 1, out);
+  const std::vector<SaveJob> jobs = SaveJobsOf(review, review.PlanSaveAll());
+  ASSERT_EQ(jobs.size(), 2u);
+  fs::create_directories(out / "00033_00001.bmp");  // a folder where a file must go
+  std::vector<std::string> told;
+  std::atomic<bool> cancel{false};
+  const auto tell = [&](const SaveJob& job, const std::optional<Failure>& failure) {
+    told.push_back(std::to_string(job.number) + ": " + (failure ? failure->file : "ok"));
+  };
+  EXPECT_EQ(SaveJobs(jobs, out, cancel, tell), 2u);
+  EXPECT_EQ(told, (std::vector<std::string>{"1: " + (out / "00033_00001.bmp").string(), "2: ok"}));
+
+  told.clear();
+  const fs::path other = m_dir / "other";
+  EXPECT_EQ(SaveJobs(jobs, other, cancel,
+                     [&](const SaveJob& job, const std::optional<Failure>& failure) {
+                       tell(job, failure);
+                       cancel = true;
+                     }),
+            1u);
+  EXPECT_EQ(told, (std::vector<std::string>{"1: ok"}));
+  EXPECT_TRUE(fs::exists(other / "00036_00001.bmp"));
+  EXPECT_FALSE(fs::exists(other / "00032_00002.bmp"));
+
+  fs::copy_file(m_photos / "wall.bmp", m_photos / "p2.bmp", fs::copy_options::overwrite_existing);
+  const auto changed = SaveOne(jobs[0], m_dir / "third");
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->reason, "尺寸已改变：查找人脸时为 160 × 200，现在为 120 × 90");
 }
 
 }  // namespace
