@@ -1,14 +1,12 @@
 #include "app/proposal_service.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <map>
 #include <system_error>
 
 #include "editing/editing_state.h"
 #include "editing/proposed_placements.h"
 #include "editing/taken_proposals.h"
+#include "imaging/thread_priority.h"
 #include "placing/placing_messages.h"
 
 namespace visage {
@@ -56,8 +54,8 @@ const placing::FaceFinder& ProposalService::Finder() {
 
 void ProposalService::Work() {
   // Background work: the window, the preview and a save come first when the
-  // cores are busy. Only this thread is lowered (Linux nices threads).
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
+  // cores are busy. Only this thread is lowered.
+  LowerThisThreadPriority(kBackgroundNice);
   auto finder = LoadFinder(m_modelPath);
   std::unique_lock lock(m_mutex);
   if (!m_finder) m_finder = finder;

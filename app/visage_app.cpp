@@ -2,12 +2,14 @@
 
 #include "app/preview_window.h"
 #include "app/qt_translations.h"
+#include "app/start_folder.h"
 #include "app/visage_dlg.h"
 
 namespace visage {
 
 CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {
   InstallQtTranslations(*this);
+  ChooseStartFolder();
 }
 
 bool CVisageApp::InitInstance() {

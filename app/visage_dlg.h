@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "app/start_folder.h"
 #include "editing/dialog_port.h"
 
 class QAction;
@@ -77,7 +78,8 @@ class CVisageDlg : public QDialog, public DialogPort {
   CropViewWidget* m_cropView = nullptr;
   std::unique_ptr<ProposalService> m_proposals;
   QAction* m_takeProposals = nullptr;
-  QString m_lastSourceFolder;  // where the file dialog opens; empty: the current folder
+  QString m_lastSourceFolder =
+      FirstSourceFolder();  // where the file dialog opens; empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;
   PreviewPort* m_preview = nullptr;

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/folder_inputs.h"
 #include "cli/manifest.h"
+#include "imaging/utf8_path.h"
 
 namespace visage::cli {
 namespace {
@@ -88,7 +89,7 @@ int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options
 
 std::string TakeInput(const std::string& arg, BatchOptions& options) {
   if (arg.empty()) return "empty input name";
-  options.inputs.push_back(arg);
+  options.inputs.push_back(PathFromUtf8(arg));
   return {};
 }
 
@@ -109,7 +110,7 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
     if ((arg == "--out" || arg == "--jobs" || arg == "--number") && i + 1 >= args.size())
       return arg + " needs a value";
     if (arg == "--out") {
-      options.folder = args[++i];
+      options.folder = PathFromUtf8(args[++i]);
       if (options.folder.empty()) return "--out needs a folder name";
     } else if (arg == "--jobs") {
       std::int32_t jobs = 0;

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/portrait_job.h"
 #include "editing/portrait_kinds.h"
+#include "imaging/utf8_path.h"
 
 namespace visage::cli {
 namespace {
@@ -48,7 +49,7 @@ struct ExportOptions {
 std::string TakeSource(const std::string& arg, ExportOptions& options) {
   if (arg.empty()) return "empty source name";
   if (options.haveSource) return "more than one source: " + arg;
-  options.job.source = arg;
+  options.job.source = PathFromUtf8(arg);
   options.haveSource = true;
   return {};
 }
@@ -77,7 +78,7 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
     } else if (arg == "--auto") {
       options.automatic = true;
     } else if (arg == "--out") {
-      options.folder = args[++i];
+      options.folder = PathFromUtf8(args[++i]);
       if (options.folder.empty()) return "--out needs a folder name";
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return "unknown option " + arg;

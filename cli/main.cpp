@@ -1,7 +1,8 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#include "cli/program_arguments.h"
 
 int main(int argc, char** argv) {
-  return visage::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  return visage::cli::Run(visage::cli::ProgramArguments(argc, argv), std::cout, std::cerr);
 }

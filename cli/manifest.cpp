@@ -1,4 +1,5 @@
 #include "cli/manifest.h"
+#include "imaging/utf8_path.h"
 
 #include <map>
 #include <sstream>
@@ -24,7 +25,7 @@ std::string ParseLine(const std::string& line, const std::filesystem::path& base
   if (fields.size() != 2 && fields.size() != 2 + kKindCount)
     return "expected 2 or 7 tab-separated fields, found " + std::to_string(fields.size());
   if (fields[0].empty()) return "no source path";
-  const std::filesystem::path source = fields[0];
+  const std::filesystem::path source = PathFromUtf8(fields[0]);
   job.source = source.is_absolute() ? source : baseFolder / source;
   if (!ParseNumber(fields[1], job.number)) return "bad number '" + fields[1] + "'";
   if (fields.size() == 2) {

@@ -8,6 +8,7 @@
 #include "editing/folder_pool.h"
 #include "editing/proposed_placements.h"
 #include "editing/source_picture.h"
+#include "imaging/utf8_path.h"
 #include "placing/face_finder.h"
 #include "placing/placing_messages.h"
 
@@ -69,7 +70,7 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Usage(err, "unknown option " + arg);
     } else {
-      sources.emplace_back(arg);
+      sources.push_back(PathFromUtf8(arg));
     }
   }
   if (sources.empty()) return Usage(err, "no source picture given");

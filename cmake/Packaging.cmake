@@ -5,11 +5,13 @@ include(GNUInstallDirs)
 
 # The hardening Debian builds its own packages with (PIE and the stack
 # protector are the compiler's defaults there). Fortified string functions
-# need optimisation and clash with the sanitizers.
-if(NOT VISAGE_SANITIZE)
-  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+# need optimisation and clash with the sanitizers. Neither applies to Windows.
+if(NOT WIN32)
+  if(NOT VISAGE_SANITIZE)
+    add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endif()
+  add_link_options(LINKER:-z,relro,-z,now)
 endif()
-add_link_options(LINKER:-z,relro,-z,now)
 
 set(VISAGE_APP_ID io.github.visage)
 set(VISAGE_MAINTAINER "Visage maintainers <maintainers@users.noreply.c-seed-2fef5034.example>")
@@ -43,7 +45,7 @@ add_custom_target(visage_packaging_files ALL DEPENDS ${packaging_outputs})
 set(VISAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/visage)
 install(FILES ${changelog} ${VISAGE_PACKAGING_DIR}/copyright DESTINATION ${VISAGE_DOC_DIR})
 
-if(VISAGE_GUI)
+if(VISAGE_GUI AND NOT WIN32)
   install(FILES ${VISAGE_PACKAGING_DIR}/visage.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES ${VISAGE_PACKAGING_DIR}/${VISAGE_APP_ID}.metainfo.xml

@@ -11,6 +11,7 @@
 
 #include "editing/portrait_kinds.h"
 #include "imaging/replace_file.h"
+#include "imaging/utf8_path.h"
 
 namespace visage {
 namespace {
@@ -151,7 +152,7 @@ std::optional<Recipe> ParseRecipe(const std::string& text, const std::filesystem
     reason = "缺少源图片路径";
     return std::nullopt;
   }
-  const std::filesystem::path sourcePath = source->get<std::string>();
+  const std::filesystem::path sourcePath = PathFromUtf8(source->get<std::string>());
   recipe.source = (sourcePath.is_absolute() ? sourcePath : folder / sourcePath).lexically_normal();
   if (!ReadInt32(root, "sourceWidth", recipe.sourceWidth) ||
       !ReadInt32(root, "sourceHeight", recipe.sourceHeight) ||

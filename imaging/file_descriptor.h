@@ -1,32 +1,38 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 
 namespace visage {
 
-// Owns a POSIX file descriptor and closes it when it goes.
+// The system's name for an open file: a descriptor on POSIX systems, a HANDLE
+// on Windows. Both fit, and -1 is no file on both.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+// Closes `file`: 0, or the errno value of the failure.
+int CloseNativeFile(NativeFile file);
+
+// Owns an open file and closes it when it goes.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  explicit FileDescriptor(NativeFile fd) : m_fd(fd) {}
   ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (valid()) CloseNativeFile(m_fd);
   }
-  FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+  FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.m_fd) { other.m_fd = kNoFile; }
   FileDescriptor& operator=(FileDescriptor&&) = delete;
 
-  int get() const { return m_fd; }
-  bool valid() const { return m_fd >= 0; }
-  // Closes now and reports what close said: 0, or the errno value.
+  NativeFile get() const { return m_fd; }
+  bool valid() const { return m_fd != kNoFile; }
+  // Closes now and reports what closing said: 0, or the errno value.
   int Close() {
-    const int result = ::close(m_fd) == 0 ? 0 : errno;
-    m_fd = -1;
+    const int result = CloseNativeFile(m_fd);
+    m_fd = kNoFile;
     return result;
   }
 
  private:
-  int m_fd;
+  NativeFile m_fd;
 };
 
 }  // namespace visage

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/uio.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,10 +21,20 @@ std::string ReadRefusalReason(const std::filesystem::path& path);
 
 // Reads up to `size` bytes at `offset`, stopping early only at the end of the
 // file. Returns the count read, or -1 on an error of the system.
-std::ptrdiff_t ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset);
+std::ptrdiff_t ReadAt(NativeFile fd, std::uint8_t* data, std::size_t size, std::uint64_t offset);
+
+// One buffer of a scattered read.
+struct ReadPart {
+  void* data;
+  std::size_t size;
+};
 
 // Fills the `count` buffers of `parts` one after another from `offset`; false
 // on an error or when the file ends first. `parts` is used up on the way.
-bool ReadFullyAt(int fd, iovec* parts, int count, std::uint64_t offset);
+bool ReadFullyAt(NativeFile fd, ReadPart* parts, int count, std::uint64_t offset);
+
+// The reason of an errno value in words, the same on every system (e.g. "No
+// space left on device"); Windows errors reach it mapped to errno values.
+std::string SystemReason(int err);
 
 }  // namespace visage

@@ -46,10 +46,10 @@ class StagedFile {
 
 // Writes `parts` one after another to a new file in the folder of `file`,
 // syncs it, renames it to `file`, replacing what was there, and syncs the
-// folder: a StagedFile written and placed at once. An existing `file` without any write permission
-// bit is refused with "Permission denied". On failure the new file is removed, `file` is left as it
-// was, `error` (if given) names `file` and the system's reason, and the result
-// is false.
+// folder: a StagedFile written and placed at once. An existing read-only `file` (no write
+// permission bit, or Windows' read-only attribute) is refused with "Permission denied", a
+// folder at its name with "Is a directory". On failure the new file is removed, `file` is left as
+// it was, `error` (if given) names `file` and the system's reason, and the result is false.
 bool ReplaceFile(const std::filesystem::path& file,
                  std::span<const std::span<const std::uint8_t>> parts, Failure* error);
 

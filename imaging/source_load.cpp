@@ -16,9 +16,9 @@ constexpr std::uint32_t kMaxRowsPerRead = 1024;  // the system's limit of buffer
 
 // 32 bits per pixel: each file row is read straight to where it belongs in the
 // colour image, bottom-up files included.
-bool ReadRowsInPlace(int fd, const SourceFormat& format, SourceImageBuilder& builder) {
+bool ReadRowsInPlace(NativeFile fd, const SourceFormat& format, SourceImageBuilder& builder) {
   const std::uint32_t band = RowsPerBand(format, kMaxRowsPerRead);
-  std::array<iovec, kMaxRowsPerRead> parts;
+  std::array<ReadPart, kMaxRowsPerRead> parts;
   for (std::uint32_t row = 0; row < format.height; row += band) {
     const std::uint32_t count = std::min(band, format.height - row);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -34,7 +34,7 @@ bool ReadRowsInPlace(int fd, const SourceFormat& format, SourceImageBuilder& bui
 
 // 24 bits per pixel: rows are read band by band into a scratch block and
 // widened from there.
-bool ReadRowsThroughBand(int fd, const SourceFormat& format, SourceImageBuilder& builder) {
+bool ReadRowsThroughBand(NativeFile fd, const SourceFormat& format, SourceImageBuilder& builder) {
   const std::uint32_t band = RowsPerBand(format, format.height);
   ByteBuffer scratch = ByteBuffer::Allocate(std::max(kBandBytes, format.rowStride));
   if (scratch.empty()) return false;

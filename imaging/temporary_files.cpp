@@ -1,18 +1,15 @@
 #include "imaging/temporary_files.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <system_error>
+
+#include "imaging/file_writes.h"
 
 namespace visage {
 namespace {
@@ -24,45 +21,30 @@ constexpr std::string_view kSuffix = ".tmp";
 // path is complete before its flag is set, and the handler reads only flagged
 // slots. A writer that finds no free slot goes on unregistered; the next save
 // into the folder removes what it leaves.
+constexpr std::size_t kMaxPath = 4096;
 struct Slot {
   std::atomic<int> state{0};  // 0 free, 1 being filled or emptied, 2 registered
-  char path[PATH_MAX];
+  std::filesystem::path::value_type path[kMaxPath];
 };
 constinit std::array<Slot, 64> g_slots{};  // constant-initialized: no page is touched at start-up
 std::atomic<unsigned> g_temporaryCount{0};
 
-extern "C" void RemoveTemporariesAndDie(int signal) {
+// Runs when the user interrupts the program, perhaps in a signal handler.
+void RemoveRegisteredTemporaries() {
   for (Slot& slot : g_slots) {
-    if (slot.state.load() == 2) ::unlink(slot.path);
+    if (slot.state.load() == 2) RemoveFileNow(slot.path);
   }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-// Installs the handler for SIGINT and SIGTERM where nobody else handles them.
-void InstallSignalHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int signal : {SIGINT, SIGTERM}) {
-      struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporariesAndDie;
-      sigemptyset(&action.sa_mask);
-      ::sigaction(signal, &action, nullptr);
-    }
-  });
 }
 
 // The slot that now holds `temporary`, or -1.
 int Register(const std::filesystem::path& temporary) {
-  const std::string& text = temporary.native();
-  if (text.size() >= PATH_MAX) return -1;
+  const auto& text = temporary.native();
+  if (text.size() >= kMaxPath) return -1;
   for (std::size_t i = 0; i < g_slots.size(); ++i) {
     Slot& slot = g_slots[i];
     int expected = 0;
     if (!slot.state.compare_exchange_strong(expected, 1)) continue;
-    std::memcpy(slot.path, text.c_str(), text.size() + 1);
+    std::memcpy(slot.path, text.c_str(), (text.size() + 1) * sizeof(text[0]));
     slot.state.store(2);
     return static_cast<int>(i);
   }
@@ -70,38 +52,36 @@ int Register(const std::filesystem::path& temporary) {
 }
 
 // The process id in a temporary's name, or 0 when the name is not one of ours.
-pid_t OwnerOf(const std::string& name) {
+std::uint64_t OwnerOf(const std::string& name) {
   if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
       !name.ends_with(kSuffix)) {
     return 0;
   }
   const char* begin = name.data() + kPrefix.size();
   const char* end = name.data() + name.size() - kSuffix.size();
-  pid_t pid = 0;
+  std::uint64_t pid = 0;
   const auto [afterPid, pidError] = std::from_chars(begin, end, pid);
-  if (pidError != std::errc() || afterPid == end || *afterPid != '-' || pid <= 0) return 0;
+  if (pidError != std::errc() || afterPid == end || *afterPid != '-' || pid == 0) return 0;
   unsigned count = 0;
   const auto [afterCount, countError] = std::from_chars(afterPid + 1, end, count);
   if (countError != std::errc() || afterCount != end) return 0;
   return pid;
 }
 
-bool Runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 }  // namespace
 
 FileDescriptor CreateTemporary(const std::filesystem::path& folder,
                                std::filesystem::path& temporary, int& registration) {
-  InstallSignalHandlers();
+  CallOnInterrupt(RemoveRegisteredTemporaries);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder / (std::string(kPrefix) + std::to_string(::getpid()) + "-" +
+    temporary = folder / (std::string(kPrefix) + std::to_string(CurrentProcessId()) + "-" +
                           std::to_string(g_temporaryCount.fetch_add(1)) + std::string(kSuffix));
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor out = CreateNewFile(temporary);
     if (out.valid()) registration = Register(temporary);
     if (out.valid() || errno != EEXIST) return out;
   }
   errno = EEXIST;
-  return FileDescriptor(-1);
+  return FileDescriptor(kNoFile);
 }
 
 void ForgetTemporary(int registration) {
@@ -112,8 +92,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    const pid_t owner = OwnerOf(it->path().filename().string());
-    if (owner == 0 || owner == ::getpid() || Runs(owner)) continue;
+    const std::uint64_t owner = OwnerOf(it->path().filename().string());
+    if (owner == 0 || owner == CurrentProcessId() || ProcessRuns(owner)) continue;
     std::error_code ignored;  // another save may have removed it first
     std::filesystem::remove(it->path(), ignored);
   }

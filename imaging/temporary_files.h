@@ -9,10 +9,9 @@ namespace visage {
 // Temporary files of the writers: ".visage-<pid>-<n>.tmp" beside the file
 // they will become.
 
-// Creates a new temporary file in `folder` and registers it, so that SIGINT
-// or SIGTERM remove it before the process ends. `temporary` gets its path,
-// `registration` what ForgetTemporary needs. Invalid (errno set) when it
-// cannot be created.
+// Creates a new temporary file in `folder` and registers it, so that an
+// interrupt (SIGINT, SIGTERM, Ctrl+C) removes it before the process ends. `temporary` gets its
+// path, `registration` what ForgetTemporary needs. Invalid (errno set) when it cannot be created.
 FileDescriptor CreateTemporary(const std::filesystem::path& folder,
                                std::filesystem::path& temporary, int& registration);
 

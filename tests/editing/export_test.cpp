@@ -1,5 +1,7 @@
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -284,6 +286,7 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenEndsTheSaveAtItsKind) {
   EXPECT_EQ(Output(33).size(), 2097206u);
 }
 
+#ifndef _WIN32  // fork; on Windows, tests/imaging/windows_files_test.cpp sweeps a dead writer's
 // Only our own pattern, and only of a process that no longer runs, is removed.
 TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
   const pid_t dead = ::fork();
@@ -302,6 +305,7 @@ TEST_F(ExportTest, RemovesTemporariesOfWritersThatDied) {
     EXPECT_TRUE(std::filesystem::exists(m_dir / "out" / name)) << name;
   }
 }
+#endif
 
 TEST(PortraitFileNameTest, FiveDigitsAtLeastAndASign) {
   EXPECT_EQ(PortraitFileName(32, 1), "00032_00001.bmp");

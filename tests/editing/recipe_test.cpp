@@ -70,13 +70,17 @@ TEST(RecipeText, AGermanNumericLocaleChangesNothing) {
   const Recipe recipe = SampleRecipe("/work/pics/face.bmp");
   const std::string plain = RecipeText(recipe, "/work/BMPOUT/recipes");
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE locale is not built";
+  // Linux's name for it, then the Windows C runtime's.
+  bool german = false;
+  for (const char* name : {"de_DE.UTF-8", "German_Germany.1252"})
+    german = german || std::setlocale(LC_ALL, name) != nullptr;
+  ASSERT_TRUE(german) << "the de_DE locale is not built";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-  const std::string german = RecipeText(recipe, "/work/BMPOUT/recipes");
+  const std::string germanText = RecipeText(recipe, "/work/BMPOUT/recipes");
   std::string reason;
-  const auto back = ParseRecipe(german, "/work/BMPOUT/recipes", reason);
+  const auto back = ParseRecipe(germanText, "/work/BMPOUT/recipes", reason);
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(german, plain);
+  EXPECT_EQ(germanText, plain);
   ASSERT_TRUE(back) << reason;
   for (int i = 0; i < kKindCount; ++i)
     EXPECT_EQ(back->placements[i].scale, recipe.placements[i].scale);

@@ -1,11 +1,11 @@
 #include "tests/imaging/bmp_fixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace visage::testing {
 
@@ -79,10 +79,15 @@ Bytes ReadFile(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A new folder of a random name: creating it fails when the name is taken.
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "visage-imaging-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    m_path = std::filesystem::temp_directory_path() /
+             ("visage-imaging-" + std::to_string(random()) + "-" + std::to_string(random()));
+    if (std::filesystem::create_directory(m_path)) return;
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

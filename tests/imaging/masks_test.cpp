@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/masks.h"
+#include "tests/imaging/bmp_fixture.h"
 
 namespace visage {
 namespace {
@@ -175,14 +176,14 @@ class LoadMasksTest : public ::testing::Test {
 
   // What LoadMasks printed for `table`.
   static std::string Diagnostics(std::span<const MaskResource> table) {
-    char* text = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&text, &length);
+    const testing::TempDir dir;
+    const std::string file = (dir / "diagnostics.txt").string();
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) return "cannot write " + file;
     LoadMasks(table, out);
     std::fclose(out);
-    std::string result(text, length);
-    std::free(text);
-    return result;
+    const testing::Bytes text = testing::ReadFile(file);
+    return std::string(text.begin(), text.end());
   }
 
  private:

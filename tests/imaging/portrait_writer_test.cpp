@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32  // fork and signals: the termination test below
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -314,8 +316,9 @@ TEST_F(PortraitWriterTest, RefusesAnExistingFileWithoutWriteBits) {
   EXPECT_TRUE(Write(4, color, alpha, m_dir / "locked.bmp"));  // any write bit will do
 }
 
+#ifndef _WIN32
 // A writer stopped by SIGTERM or SIGINT in the middle of a file leaves no
-// temporary file behind.
+// temporary file behind. (Linux only: Wine cannot send a console Ctrl+C.)
 TEST_F(PortraitWriterTest, TerminationRemovesTheTemporaryFile) {
   UseBuiltInMasks();
   Bytes color, alpha;
@@ -342,6 +345,7 @@ TEST_F(PortraitWriterTest, TerminationRemovesTheTemporaryFile) {
     EXPECT_TRUE(m_dir.Entries().empty());
   }
 }
+#endif
 
 TEST_F(PortraitWriterTest, RefusesSizesItCannotWrite) {
   const Bytes pixels(16, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32  // mkfifo: Windows has no named pipes in folders
 #include <sys/stat.h>
+#endif
 
 #include "imaging/source_bmp.h"
 #include "tests/imaging/bmp_fixture.h"
@@ -65,11 +67,13 @@ TEST(CheckBmpFile, AcceptsAReadOnlyFile) {
 
 TEST(CheckBmpFile, RefusesSilentlyWhatCannotBeRead) {
   const testing::TempDir dir;
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);  // must not wait for a writer
+  EXPECT_EQ(CheckBmpFile(dir / "pipe"), BmpCheckResult::kRefusedSilently);
+#endif
   EXPECT_EQ(CheckBmpFile(""), BmpCheckResult::kRefusedSilently);
   EXPECT_EQ(CheckBmpFile(dir / "missing.bmp"), BmpCheckResult::kRefusedSilently);
   EXPECT_EQ(CheckBmpFile(dir.path()), BmpCheckResult::kRefusedSilently);
-  EXPECT_EQ(CheckBmpFile(dir / "pipe"), BmpCheckResult::kRefusedSilently);
 }
 
 }  // namespace

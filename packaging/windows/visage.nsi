@@ -1,0 +1,72 @@
+; The Windows installer of Visage, made with Debian's nsis by tools/windows/build:
+;   makensis -DVERSION=1.3 -DSTAGE=folder -DICON=visage.ico -DOUTFILE=setup.exe visage.nsi
+; Installs for the current user only, without administrator rights, into
+; %LOCALAPPDATA%\Programs\Visage, with a Start menu entry and an uninstaller.
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Visage"
+
+Name "Visage ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Visage"
+InstallDirRegKey HKCU "Software\Visage" "InstallDir"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+ShowInstDetails show
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Section "Visage"
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\visage.exe"
+  File "${STAGE}\visage-cli.exe"
+  File "${STAGE}\shape_predictor_68_face_landmarks.dat"
+  File "${STAGE}\qt.conf"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\README.txt"
+  SetOutPath "$INSTDIR\translations"
+  File "${STAGE}\translations\qtbase_zh_CN.qm"
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  CreateDirectory "$SMPROGRAMS\Visage"
+  CreateShortcut "$SMPROGRAMS\Visage\Visage.lnk" "$INSTDIR\visage.exe" "" "$INSTDIR\visage.exe" 0
+  CreateShortcut "$SMPROGRAMS\Visage\Uninstall Visage.lnk" "$INSTDIR\uninstall.exe"
+
+  WriteRegStr HKCU "Software\Visage" "InstallDir" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Visage"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Visage developers"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\visage.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Removes only what the installer put there: the folder goes only when empty,
+; so nothing of the user's is lost if it was installed into a folder in use.
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$INSTDIR\visage.exe"
+  Delete "$INSTDIR\visage-cli.exe"
+  Delete "$INSTDIR\shape_predictor_68_face_landmarks.dat"
+  Delete "$INSTDIR\qt.conf"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\translations\qtbase_zh_CN.qm"
+  RMDir "$INSTDIR\translations"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  Delete "$SMPROGRAMS\Visage\Visage.lnk"
+  Delete "$SMPROGRAMS\Visage\Uninstall Visage.lnk"
+  RMDir "$SMPROGRAMS\Visage"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "Software\Visage"
+SectionEnd

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <string>
+
+#include "placing/landmark_model.h"
+
+namespace visage::placing {
+namespace {
+
+std::filesystem::path ProgramFolder() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return std::filesystem::path(name).parent_path();
+    }
+    name.resize(name.size() * 2);
+  }
+}
+
+}  // namespace
+
+// Installed beside the program; a build that runs where it was made (its
+// tests under Wine) finds the one the build named.
+std::filesystem::path LandmarkModelPath() {
+  const std::filesystem::path beside =
+      ProgramFolder() / std::filesystem::path(VISAGE_LANDMARK_MODEL).filename();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  return VISAGE_LANDMARK_MODEL;
+}
+
+}  // namespace visage::placing
