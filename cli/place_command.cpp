@@ -66,7 +66,7 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
       if (!ParseNumber(args[++i], number)) return Usage(err, "bad number: " + args[i]);
     } else if (arg == "--sheet") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--sheet needs a file");
-      sheet = args[++i];
+      sheet = PathFromUtf8(args[++i]);
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Usage(err, "unknown option " + arg);
     } else {

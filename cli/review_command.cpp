@@ -6,6 +6,7 @@
 #include "cli/portrait_job.h"
 #include "cli/review_run.h"
 #include "editing/folder_pool.h"
+#include "imaging/utf8_path.h"
 
 namespace visage::cli {
 namespace {
@@ -54,9 +55,9 @@ std::string ParseReviewArgs(const std::vector<std::string>& args, ReviewOptions&
     if (valued && i + 1 >= args.size()) return arg + " needs a value";
     if (valued && args[i + 1].empty()) return arg + " needs a value";
     if (arg == "--sheet") {
-      options.sheet = args[++i];
+      options.sheet = PathFromUtf8(args[++i]);
     } else if (arg == "--out") {
-      options.out = args[++i];
+      options.out = PathFromUtf8(args[++i]);
     } else if (arg == "--number") {
       if (!ParseNumber(args[++i], options.number)) return "bad number: " + args[i];
     } else if (arg == "--jobs") {
@@ -66,7 +67,7 @@ std::string ParseReviewArgs(const std::vector<std::string>& args, ReviewOptions&
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option " + arg;
     } else {
-      options.sources.emplace_back(arg);
+      options.sources.push_back(PathFromUtf8(arg));
     }
   }
   if (!options.help && options.sources.empty()) return "no folder or picture given";
