@@ -60,16 +60,14 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
   if (!sheet.empty()) writer = std::make_unique<SheetWriter>(count);
   std::mutex mutex;  // the review and `err`
   const placing::FaceFinder& finder = SharedFaceFinder();
-  FolderPool pool(count, jobs, [&](std::size_t index) {
-    KindCanvases canvases;
-    PictureSearch search =
-        SearchPicture(review.row(index).path, finder, writer ? &canvases : nullptr);
+  // Takes a row's search into the review, reports it and draws its sheet row.
+  const auto deliver = [&](std::size_t index, PictureSearch search, const KindCanvases* canvases) {
     SheetRow shown;
     {
       const std::lock_guard lock(mutex);
       review.Arrive(index, std::move(search));
       const ReviewRow& row = review.row(index);
-      shown = {row.name, row.number, MarkCodes(row), &canvases};
+      shown = {row.name, row.number, MarkCodes(row), canvases};
       err << "[" << review.SearchedCount() << "/" << count << "] " << row.path.string() << ": "
           << (row.refusal.empty() ? (shown.marks.empty() ? "ok" : shown.marks) : row.refusal)
           << "\n";
@@ -78,7 +76,19 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
     std::vector<std::uint8_t> strip;
     DrawSheetRow(shown, strip);
     writer->Put(index, std::move(strip));
-  });
+  };
+  FolderPool pool(
+      count, jobs,
+      [&](std::size_t index) {
+        KindCanvases canvases;
+        PictureSearch search =
+            SearchPicture(review.row(index).path, finder, writer ? &canvases : nullptr);
+        deliver(index, std::move(search), &canvases);
+      },
+      [&](std::size_t index, const std::string& what) {
+        // Every row reaches the review and the sheet, even one whose search threw.
+        deliver(index, {what, {}, 0, 0}, nullptr);
+      });
   pool.Wait();
   if (writer) return writer->Finish(sheet);
   return std::nullopt;

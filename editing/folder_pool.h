@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,9 +15,14 @@ namespace visage {
 // thread can be started, Wait() does the work on the calling thread.
 class FolderPool {
  public:
+  using Work = std::function<void(std::size_t index)>;
+  // Told of an item whose work threw, with what it threw; on the same thread.
+  using Failed = std::function<void(std::size_t index, const std::string& what)>;
+
   // Runs `work(index)` once for each item, on up to `threads` threads, starting
-  // at once.
-  FolderPool(std::size_t count, int threads, std::function<void(std::size_t)> work);
+  // at once. An item whose work throws is handed to `failed` and the pool goes
+  // on with the next.
+  FolderPool(std::size_t count, int threads, Work work, Failed failed = {});
   // Cancels and waits for the items in hand.
   ~FolderPool();
   FolderPool(const FolderPool&) = delete;
@@ -35,10 +41,11 @@ class FolderPool {
   static int CoreCount();
 
  private:
-  void Work();
+  void RunItems();
 
   std::size_t m_count;
-  std::function<void(std::size_t)> m_work;
+  Work m_work;
+  Failed m_failed;
   std::atomic<std::size_t> m_next{0};
   std::atomic<std::size_t> m_done{0};
   std::atomic<bool> m_cancel{false};

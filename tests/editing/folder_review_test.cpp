@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #include "editing/folder_pool.h"
 #include "editing/folder_review.h"
@@ -223,6 +224,28 @@ TEST_F(FolderReviewTest, PoolSearchesEveryRowOnce) {
   EXPECT_EQ(review.SearchedCount(), pictures.size());
   EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
   EXPECT_EQ(review.row(17).placements[0].x, 17);
+}
+
+TEST_F(FolderReviewTest, PoolGoesOnPastARowWhoseWorkThrows) {
+  std::mutex mutex;
+  std::vector<std::size_t> done;
+  std::vector<std::string> failures;
+  FolderPool pool(
+      5, 2,
+      [&](std::size_t index) {
+        if (index == 2) throw std::runtime_error("no memory for row 2");
+        const std::lock_guard lock(mutex);
+        done.push_back(index);
+      },
+      [&](std::size_t index, const std::string& what) {
+        const std::lock_guard lock(mutex);
+        failures.push_back(std::to_string(index) + ": " + what);
+      });
+  pool.Wait();
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 3, 4}));
+  EXPECT_EQ(failures, (std::vector<std::string>{"2: no memory for row 2"}));
+  EXPECT_EQ(pool.Done(), 5u);
 }
 
 TEST_F(FolderReviewTest, CancelledPoolStartsNoFurtherRow) {
