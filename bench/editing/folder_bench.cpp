@@ -5,9 +5,13 @@
 // Makes DIR (default /tmp/visage-folder-bench) with N (100) JPEG photos of
 // 2000 x 3000 from the face fixture when it is not there yet, then prints the
 // time the landmark model takes to load, and from the start of the folder's
-// work, the time to its first row and to its last, in milliseconds.
+// work, the time to its first row and to its last, in milliseconds, with the
+// CPU time the rows took (which a loaded machine does not change).
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 using visage::testing::Picture;
 
 constexpr int kWidth = 2000, kHeight = 3000;
+
+// CPU time of the whole process so far (all threads), in milliseconds.
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -95,6 +107,7 @@ int main(int argc, char** argv) {
   const double modelMs = Since(start);
 
   start = Clock::now();
+  const double cpuStart = CpuMs();
   std::string error;
   std::vector<fs::path> pictures = ListFolderPictures(folder, error);
   if (pictures.size() > static_cast<std::size_t>(photos)) pictures.resize(photos);
@@ -112,11 +125,17 @@ int main(int argc, char** argv) {
   });
   pool.Wait();
   const double allMs = Since(start);
-  std::printf("photos %zu of %dx%d, %d threads, landmark model %s\n", pictures.size(), kWidth,
-              kHeight, jobs, finder.HasLandmarks() ? "loaded" : "missing");
+  const double cpuMs = CpuMs() - cpuStart;
+  double load[1] = {0};
+  getloadavg(load, 1);
+  std::printf("photos %zu of %dx%d, %d threads, landmark model %s, load average %.1f\n",
+              pictures.size(), kWidth, kHeight, jobs, finder.HasLandmarks() ? "loaded" : "missing",
+              load[0]);
   std::printf("model load       %8.0f ms\n", modelMs);
   std::printf("first row        %8.0f ms\n", firstMs);
   std::printf("all rows         %8.0f ms  (%.0f ms a photo, %zu faces found)\n", allMs,
               allMs / std::max<std::size_t>(pictures.size(), 1), faces);
+  std::printf("CPU for the rows %8.0f ms  (%.0f ms a photo; on %d free cores about %.0f ms)\n",
+              cpuMs, cpuMs / std::max<std::size_t>(pictures.size(), 1), jobs, cpuMs / jobs);
   return 0;
 }
