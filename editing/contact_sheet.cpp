@@ -96,6 +96,8 @@ int SheetWidth() { return TextLeft() + kTextColumns * kAdvance + kMargin; }
 
 int SheetRowHeight() { return kCellHeight + 2 * kMargin + 1; }
 
+int SheetTextLeft() { return TextLeft(); }
+
 void DrawSheetRow(const SheetRow& row, std::vector<std::uint8_t>& strip) {
   strip.assign(static_cast<std::size_t>(SheetWidth()) * SheetRowHeight() * 3, kLight);
   Strip out{strip};

@@ -21,6 +21,8 @@ struct SheetRow {
 // The size of a sheet's row, in pixels; a sheet of N photos is N rows high.
 int SheetWidth();
 int SheetRowHeight();
+// Where a row's text begins: the five outputs lie left of it.
+int SheetTextLeft();
 
 // Draws `row` as 8-bit RGB, rows top-down, into `strip`, which becomes
 // SheetWidth() x SheetRowHeight() pixels. Kinds 32, 34, 35 and 36 are shown

@@ -191,6 +191,23 @@ std::string RepeatedNumberText(const ReviewRow& row, std::size_t index, const Re
          row.name + "）";
 }
 
+std::string MarkText(const ReviewRow& row) {
+  std::string text;
+  const auto add = [&text](const std::string& part) {
+    if (!text.empty()) text += "；";
+    text += part;
+  };
+  if (!row.refusal.empty()) add("无法读取：" + row.refusal);
+  if (row.marks & kMarkNoFace) add("未找到人脸");
+  if (row.marks & kMarkSeveralFaces)
+    add("人脸 " + std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size()));
+  if (row.marks & kMarkCovered) add("放大铺满：" + KindList(row.enlarged));
+  if (row.marks & kMarkSoft) add("发虚：" + KindList(row.soft));
+  if (row.marks & kMarkFilesExist) add("BMPOUT 中已有此编号");
+  if (row.marks & kMarkRepeatedNumber) add("编号重复");
+  return text;
+}
+
 std::string MarkCodes(const ReviewRow& row) {
   std::string codes;
   const auto add = [&codes](const std::string& code) {

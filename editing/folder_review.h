@@ -128,6 +128,10 @@ std::string ReplaceManyQuestion(std::size_t count);
 std::string RepeatedNumberText(const ReviewRow& row, std::size_t index, const ReviewRow& other,
                                std::size_t otherIndex);
 
+// What a row's marks say, in the window's words ("未找到人脸；人脸 1/3；…"),
+// its refusal included; empty when it needs no look.
+std::string MarkText(const ReviewRow& row);
+
 // A short ASCII code for each mark a row carries ("NOFACE FACES:3 COVER:33
 // SOFT:35 EXISTS REPEAT"), for terminals and contact sheets.
 std::string MarkCodes(const ReviewRow& row);

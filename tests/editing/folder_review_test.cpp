@@ -98,6 +98,8 @@ TEST_F(FolderReviewTest, RowsAreMarkedWhereTheyNeedALook) {
     EXPECT_EQ(MarkCodes(row), expected[i].codes);
   }
   EXPECT_EQ(review.row(2).placements[0].x, 20) << "the most confident face is chosen";
+  EXPECT_EQ(MarkText(review.row(4)), "发虚：36；BMPOUT 中已有此编号");
+  EXPECT_EQ(MarkText(review.row(5)), "无法读取：文件读取失败！");
   EXPECT_EQ(review.row(5).refusal, "文件读取失败！");
   EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
 }

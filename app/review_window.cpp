@@ -1,0 +1,407 @@
+#include "app/review_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <charconv>
+#include <system_error>
+
+#include "editing/contact_sheet.h"
+#include "editing/folder_pictures.h"
+#include "editing/folder_pool.h"
+#include "editing/folder_save.h"
+#include "placing/landmark_model.h"
+
+namespace visage {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+const placing::FaceFinder& Finder() {
+  static const placing::FaceFinder finder(placing::LandmarkModelPath());
+  return finder;
+}
+
+QString StateText(const ReviewRow& row) {
+  if (row.saved) return QStringLiteral("✓ 已保存");
+  if (!row.searched) return QStringLiteral("正在寻找人脸…");
+  if (!row.CanSave()) return QStringLiteral("不保存");
+  return {};
+}
+
+}  // namespace
+
+QImage RowOutputs(const KindCanvases* canvases) {
+  std::vector<std::uint8_t> strip;
+  DrawSheetRow({"", 0, "", canvases}, strip);
+  const QImage whole(strip.data(), SheetWidth(), SheetRowHeight(), SheetWidth() * 3,
+                     QImage::Format_RGB888);
+  // copy() detaches from `strip` before it goes.
+  return whole.copy(0, 0, SheetTextLeft(), SheetRowHeight() - 1)
+      .scaled(SheetTextLeft() / 2, (SheetRowHeight() - 1) / 2, Qt::IgnoreAspectRatio,
+              Qt::SmoothTransformation);
+}
+
+ReviewWindow::Search ReviewWindow::FaceSearch() {
+  return [](const std::filesystem::path& picture, KindCanvases* canvases) {
+    return SearchPicture(picture, Finder(), canvases);
+  };
+}
+
+ReviewWindow::Render ReviewWindow::KindRenderer() { return RenderPictureKinds; }
+
+ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_search(std::move(search)), m_render(std::move(render)) {
+  setWindowTitle(QStringLiteral("审阅文件夹"));
+  m_table = new QTableWidget(0, kColumnCount, this);
+  m_table->setHorizontalHeaderLabels({QStringLiteral("五个输出"), QStringLiteral("文件"),
+                                      QStringLiteral("编号"), QStringLiteral("需要检查"),
+                                      QStringLiteral("状态")});
+  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+  m_table->verticalHeader()->setDefaultSectionSize((SheetRowHeight() - 1) / 2 + 4);
+  m_table->setColumnWidth(kOutputs, SheetTextLeft() / 2 + 4);
+  m_table->setColumnWidth(kName, 180);
+  m_table->setColumnWidth(kNumber, 90);
+  m_table->setColumnWidth(kMarks, 300);
+  m_table->horizontalHeader()->setStretchLastSection(true);
+  m_table->setAccessibleName(QStringLiteral("照片列表"));
+  m_table->installEventFilter(this);
+  connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!m_showing && item->column() == kNumber) NumberEdited(item->row());
+  });
+  connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+    if (column != kNumber) OpenCurrent();
+  });
+
+  m_progress = new QProgressBar(this);
+  m_count = new QLabel(this);
+  m_status = new QLabel(this);
+  m_status->setWordWrap(true);
+  m_onlyMarked = new QCheckBox(QStringLiteral("只显示需要检查的"), this);
+  connect(m_onlyMarked, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
+  m_nextFace = new QPushButton(QStringLiteral("下一张脸"), this);
+  connect(m_nextFace, &QPushButton::clicked, this, [this] { NextFace(); });
+  m_saveAll = new QPushButton(QStringLiteral("全部保存"), this);
+  connect(m_saveAll, &QPushButton::clicked, this, [this] { SaveAll(); });
+  m_cancel = new QPushButton(QStringLiteral("取消"), this);
+  m_cancel->setEnabled(false);
+  connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelSave = true; });
+
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(m_progress, 1);
+  bar->addWidget(m_count);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(m_onlyMarked);
+  buttons->addStretch(1);
+  buttons->addWidget(m_nextFace);
+  buttons->addWidget(m_saveAll);
+  buttons->addWidget(m_cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(m_table, 1);
+  layout->addWidget(m_status);
+  layout->addLayout(buttons);
+  resize(1100, 700);
+}
+
+ReviewWindow::~ReviewWindow() { StopWork(); }
+
+void ReviewWindow::StopWork() {
+  ++m_generation;  // whatever is still queued belongs to what is stopped
+  m_pool.reset();  // cancels and waits for the rows in hand
+  m_cancelSave = true;
+  if (m_saver.joinable()) m_saver.join();
+  for (std::thread& renderer : m_renderers)
+    if (renderer.joinable()) renderer.join();
+  m_renderers.clear();
+  m_cancelSave = false;
+}
+
+bool ReviewWindow::OpenFolder(const std::filesystem::path& folder, std::int32_t firstNumber,
+                              const std::filesystem::path& outputFolder) {
+  StopWork();
+  std::string error;
+  std::vector<std::filesystem::path> pictures = ListFolderPictures(folder, error);
+  if (error.empty() && pictures.empty())
+    error = folder.string() + "：文件夹中没有 BMP、PNG 或 JPEG 图片";
+  if (!error.empty()) {
+    SetStatus(Q(error), true);
+    return false;
+  }
+  m_folder = folder;
+  m_review = std::make_unique<FolderReview>(std::move(pictures), firstNumber, outputFolder);
+  m_showing = true;
+  m_table->setRowCount(0);
+  m_table->setRowCount(static_cast<int>(m_review->rows().size()));
+  for (std::size_t i = 0; i < m_review->rows().size(); ++i) ShowRow(i);
+  m_showing = false;
+  m_table->selectRow(0);
+  SetStatus(Q(folder.string()), false);
+  ShowProgress();
+  const std::uint64_t generation = m_generation;
+  std::vector<std::filesystem::path> paths;
+  for (const ReviewRow& row : m_review->rows()) paths.push_back(row.path);
+  m_pool = std::make_unique<FolderPool>(
+      paths.size(), FolderPool::CoreCount(),
+      [this, generation, search = m_search, paths](std::size_t index) {
+        KindCanvases canvases;
+        PictureSearch found = search(paths[index], &canvases);
+        QImage outputs = RowOutputs(found.faces.empty() ? nullptr : &canvases);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, index, found = std::move(found), outputs]() mutable {
+              Arrive(generation, index, std::move(found), outputs);
+            },
+            Qt::QueuedConnection);
+      },
+      [this, generation](std::size_t index, const std::string& what) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, index, what] {
+              Arrive(generation, index, {what, {}, 0, 0}, RowOutputs(nullptr));
+            },
+            Qt::QueuedConnection);
+      });
+  return true;
+}
+
+void ReviewWindow::Arrive(std::uint64_t generation, std::size_t index, PictureSearch search,
+                          QImage outputs) {
+  if (generation != m_generation || !m_review) return;
+  m_review->Arrive(index, std::move(search));
+  ShowRow(index);
+  ShowOutputs(index, outputs);
+  ShowProgress();
+}
+
+void ReviewWindow::ShowRow(std::size_t index) {
+  const ReviewRow& row = m_review->row(index);
+  const int tableRow = static_cast<int>(index);
+  const bool wasShowing = m_showing;
+  m_showing = true;
+  const auto set = [&](int column, const QString& text, bool editable) {
+    QTableWidgetItem* item = m_table->item(tableRow, column);
+    if (!item) {
+      item = new QTableWidgetItem;
+      m_table->setItem(tableRow, column, item);
+    }
+    item->setText(text);
+    item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
+                            : item->flags() & ~Qt::ItemIsEditable);
+  };
+  set(kOutputs, {}, false);
+  set(kName, Q(row.name), false);
+  set(kNumber, QString::number(row.number), true);
+  set(kMarks, Q(MarkText(row)), false);
+  set(kState, StateText(row), false);
+  m_showing = wasShowing;
+  ApplyFilter();
+}
+
+void ReviewWindow::ShowOutputs(std::size_t index, const QImage& outputs) {
+  QTableWidgetItem* item = m_table->item(static_cast<int>(index), kOutputs);
+  if (item) item->setData(Qt::DecorationRole, QPixmap::fromImage(outputs));
+}
+
+void ReviewWindow::ShowProgress() {
+  const std::size_t total = m_review ? m_review->rows().size() : 0;
+  const std::size_t done = m_review ? m_review->SearchedCount() : 0;
+  m_progress->setRange(0, static_cast<int>(total));
+  m_progress->setValue(static_cast<int>(done));
+  m_count->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+  m_saveAll->setEnabled(total > 0 && done == total && !m_saver.joinable());
+}
+
+void ReviewWindow::ApplyFilter() {
+  if (!m_review) return;
+  for (std::size_t i = 0; i < m_review->rows().size(); ++i)
+    m_table->setRowHidden(static_cast<int>(i),
+                          m_onlyMarked->isChecked() && !m_review->row(i).NeedsLook());
+}
+
+void ReviewWindow::NumberEdited(int tableRow) {
+  const auto index = static_cast<std::size_t>(tableRow);
+  const std::string text = m_table->item(tableRow, kNumber)->text().trimmed().toStdString();
+  std::int32_t number = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  std::string refusal;
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < 0)
+    refusal = "编号应为 0 到 2147483647 之间的整数：“" + text + "”";
+  else
+    refusal = m_review->SetNumber(index, number);
+  SetStatus(Q(refusal), !refusal.empty());
+  for (std::size_t i = 0; i < m_review->rows().size(); ++i) ShowRow(i);
+}
+
+void ReviewWindow::OpenCurrent() {
+  const int current = m_table->currentRow();
+  if (!m_review || current < 0) return;
+  const ReviewRow& row = m_review->row(static_cast<std::size_t>(current));
+  if (!row.CanSave()) {
+    SetStatus(Q(row.name + "：" + (row.searched ? MarkText(row) : "还在寻找人脸")), true);
+    return;
+  }
+  if (m_openRow) m_openRow(static_cast<std::size_t>(current), row);
+}
+
+void ReviewWindow::NextFace() {
+  const int current = m_table->currentRow();
+  if (!m_review || current < 0) return;
+  const auto index = static_cast<std::size_t>(current);
+  if (!m_review->NextFace(index)) {
+    SetStatus(Q(m_review->row(index).name + "：只有一张脸"), false);
+    return;
+  }
+  ShowRow(index);
+  RenderRow(index);
+}
+
+void ReviewWindow::RenderRow(std::size_t index) {
+  const ReviewRow& row = m_review->row(index);
+  const std::uint64_t generation = m_generation;
+  m_renderers.emplace_back(
+      [this, generation, index, path = row.path, placements = row.placements, render = m_render] {
+        KindCanvases canvases;
+        const bool rendered = render(path, placements, canvases);
+        QImage outputs = RowOutputs(rendered ? &canvases : nullptr);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, index, outputs] {
+              if (generation == m_generation) ShowOutputs(index, outputs);
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void ReviewWindow::RowSaved(std::size_t index, const Placements& placements) {
+  if (!m_review || index >= m_review->rows().size()) return;
+  m_review->SetPlacements(index, placements);
+  const std::optional<std::size_t> next = m_review->Saved(index);
+  ShowRow(index);
+  RenderRow(index);
+  if (next) m_table->selectRow(static_cast<int>(*next));
+}
+
+void ReviewWindow::SaveAll() {
+  if (!m_review || m_saver.joinable()) return;
+  const SaveAllPlan plan = m_review->PlanSaveAll();
+  if (plan.numbersWithFiles > 0) {
+    bool yes = false;
+    if (m_replaceAnswer) {
+      yes = *m_replaceAnswer;
+    } else {
+      QMessageBox box(QMessageBox::Question, QStringLiteral("替换头像文件"),
+                      Q(ReplaceManyQuestion(plan.numbersWithFiles)),
+                      QMessageBox::Yes | QMessageBox::No, this);
+      box.setDefaultButton(QMessageBox::No);
+      yes = box.exec() == QMessageBox::Yes;
+    }
+    if (!yes) return;
+  }
+  m_cancelSave = false;
+  m_saveTotal = plan.write.size();
+  m_saveDone = 0;
+  m_saveFailures.clear();
+  m_saveAll->setEnabled(false);
+  m_cancel->setEnabled(true);
+  m_progress->setRange(0, static_cast<int>(m_saveTotal));
+  m_progress->setValue(0);
+  m_count->setText(QStringLiteral("保存 0 / %1").arg(m_saveTotal));
+  const std::uint64_t generation = m_generation;
+  m_saver = std::thread([this, generation, jobs = SaveJobsOf(*m_review, plan),
+                         folder = m_review->outputFolder()] {
+    SaveJobs(jobs, folder, m_cancelSave,
+             [this, generation](const SaveJob& job, const std::optional<Failure>& failure) {
+               QMetaObject::invokeMethod(
+                   this,
+                   [this, generation, row = job.row, failure] { Saved(generation, row, failure); },
+                   Qt::QueuedConnection);
+             });
+    QMetaObject::invokeMethod(
+        this, [this, generation] { SaveAllEnded(generation); }, Qt::QueuedConnection);
+  });
+}
+
+void ReviewWindow::Saved(std::uint64_t generation, std::size_t index,
+                         std::optional<Failure> failure) {
+  if (generation != m_generation) return;
+  ++m_saveDone;
+  if (failure)
+    m_saveFailures.push_back(m_review->row(index).name + "：" + failure->file + "：" +
+                             failure->reason);
+  else
+    m_review->Saved(index);
+  ShowRow(index);
+  m_progress->setValue(static_cast<int>(m_saveDone));
+  m_count->setText(QStringLiteral("保存 %1 / %2").arg(m_saveDone).arg(m_saveTotal));
+}
+
+void ReviewWindow::SaveAllEnded(std::uint64_t generation) {
+  if (generation != m_generation) return;
+  if (m_saver.joinable()) m_saver.join();
+  m_cancel->setEnabled(false);
+  const bool cancelled = m_cancelSave.exchange(false);
+  std::string summary = "已保存 " + std::to_string(m_saveDone - m_saveFailures.size()) + " 张";
+  if (cancelled) summary += "（已取消）";
+  const SaveAllPlan left = m_review->PlanSaveAll();
+  if (!left.skipped.empty()) {
+    summary += "；未保存：";
+    for (const std::size_t i : left.skipped) {
+      const ReviewRow& row = m_review->row(i);
+      summary += "\n" + row.name + "（" + MarkText(row) + "）";
+    }
+  }
+  for (const std::string& failure : m_saveFailures) summary += "\n失败：" + failure;
+  const std::filesystem::path manifest = FolderManifestPath(m_review->outputFolder(), m_folder);
+  if (const auto failure = WriteFolderManifest(*m_review, manifest))
+    summary += "\n清单未能写入：" + failure->file + "：" + failure->reason;
+  else
+    summary += "\n清单：" + manifest.string();
+  SetStatus(Q(summary), !m_saveFailures.empty());
+  ShowProgress();
+}
+
+void ReviewWindow::SetStatus(const QString& text, bool problem) {
+  m_status->setText(text);
+  m_status->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
+}
+
+void ReviewWindow::WaitForTesting() {
+  if (m_pool) m_pool->Wait();
+  if (m_saver.joinable()) m_saver.join();
+  for (std::thread& renderer : m_renderers)
+    if (renderer.joinable()) renderer.join();
+}
+
+bool ReviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  // While a number is edited its editor has the keys, so Enter ends the edit.
+  if (watched == m_table && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenCurrent();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ReviewWindow::closeEvent(QCloseEvent* event) {
+  // Closing keeps the rows; only a save in progress is stopped between portraits.
+  m_cancelSave = true;
+  event->accept();
+}
+
+}  // namespace visage
