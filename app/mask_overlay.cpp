@@ -4,7 +4,7 @@
 #include <QRegion>
 
 #include "editing/crop_geometry.h"
-#include "editing/editing_state.h"
+#include "editing/current_source.h"
 #include "editing/portrait_kinds.h"
 #include "imaging/masks.h"
 
@@ -30,8 +30,8 @@ MaskOverlay::MaskOverlay(QWidget* cropView) : QWidget(cropView) {
 
 const QImage& MaskOverlay::MaskShade(int kindIndex) {
   QImage& shade = m_shades[kindIndex];
-  const PortraitKind& kind = g_kinds[kindIndex];
-  const std::uint8_t* mask = g_masks[kindIndex];
+  const PortraitKind& kind = KindsInUse()[kindIndex];
+  const std::uint8_t* mask = MasksInUse()[kindIndex];
   if (!shade.isNull() || mask == nullptr) return shade;
   shade = QImage(kind.viewWidth, kind.viewHeight, QImage::Format_ARGB32);
   for (int y = 0; y < kind.viewHeight; ++y) {
@@ -49,11 +49,14 @@ const QImage& MaskOverlay::MaskShade(int kindIndex) {
 }
 
 void MaskOverlay::paintEvent(QPaintEvent*) {
-  if (!g_editing || !g_sourceImage || g_step < 0 || g_step >= kKindCount) return;
+  const SharedSource source = CurrentSource();
+  const int step = CurrentKindIndex();
+  if (!PortraitInMaking() || step < 0 || step >= kKindCount) return;
   QPainter painter(this);
-  const PortraitKind& kind = g_kinds[g_step];
-  const QRect picture(g_liveX, g_liveY, DrawnSize(g_sourceImage->width(), g_scale),
-                      DrawnSize(g_sourceImage->height(), g_scale));
+  const PortraitKind& kind = KindsInUse()[step];
+  const Placement live = LivePlacement();
+  const QRect picture(live.x, live.y, DrawnSize(source->width(), live.scale),
+                      DrawnSize(source->height(), live.scale));
   const QRegion uncovered = QRegion(rect()).subtracted(QRegion(picture));
   painter.setClipRegion(uncovered);
   if (kind.alphaRule == AlphaRule::kMaskAlone) {
@@ -62,7 +65,7 @@ void MaskOverlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QBrush(QColor(90, 90, 90, 170), Qt::BDiagPattern));
   }
   painter.setClipping(false);
-  painter.drawImage(0, 0, MaskShade(g_step));
+  painter.drawImage(0, 0, MaskShade(step));
 }
 
 }  // namespace visage

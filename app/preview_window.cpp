@@ -30,7 +30,7 @@
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/companion_handlers.h"
-#include "editing/editing_state.h"
+#include "editing/current_source.h"
 #include "editing/portrait_kinds.h"
 #include "editing/recipe.h"
 #include "imaging/masks.h"
@@ -56,16 +56,17 @@ QString PlacementText(int kindIndex, const Placement& p) {
       .arg(QString::fromStdString(ScaleText(p.scale)));
 }
 
-bool DragOpen() { return g_anchorX != 0 || g_anchorY != 0; }
-
 }  // namespace
 
 PreviewWindow::PreviewWindow(CVisageDlg* dialog)
     : QWidget(nullptr, Qt::Window),
       m_dialog(dialog),
-      m_renderer([this](int kindIndex, const raster::Bitmap& canvas, std::uint64_t) {
+      m_renderer([this](int kindIndex, const raster::Bitmap& canvas, std::uint64_t request) {
         QMetaObject::invokeMethod(
-            this, [this, kindIndex, image = ToImage(canvas)] { OnRendered(kindIndex, image); },
+            this,
+            [this, kindIndex, request, image = ToImage(canvas)] {
+              OnRendered(kindIndex, image, request);
+            },
             Qt::QueuedConnection);
       }) {
   setWindowTitle(QStringLiteral("预览"));
@@ -196,8 +197,8 @@ void PreviewWindow::ShowPlacements() {
   const Placements placements = PreviewPlacements();
   for (int i = 0; i < kKindCount; ++i) {
     m_tiles[i]->SetPlacementText(PlacementText(i, placements[i]));
-    m_tiles[i]->SetCurrent(g_editing && i == g_step);
-    m_tiles[i]->SetReachable(CanGoToKind(i) && i != g_step);
+    m_tiles[i]->SetCurrent(PortraitInMaking() && i == CurrentKindIndex());
+    m_tiles[i]->SetReachable(CanGoToKind(i) && i != CurrentKindIndex());
   }
 }
 
@@ -205,21 +206,20 @@ void PreviewWindow::ShowPlacements() {
 // button is up.
 void PreviewWindow::Refresh() {
   m_refreshPending = false;
-  m_autoPlace->setEnabled(g_editing && g_sourceImage);
+  m_autoPlace->setEnabled(PortraitInMaking());
   ShowPlacements();
   if (m_maskOverlay->isVisible()) {
     m_maskOverlay->setGeometry(m_dialog->cropView()->rect());
     m_maskOverlay->update();
   }
-  if (!g_sourceImage || g_colorBmp.data() == nullptr) return;
-  if (!m_renderer.HasSourceAt(g_colorBmp.data()))
-    m_renderer.SetSource(g_colorBmp.data(), g_colorBmp.size(), g_alphaBmp.data(),
-                         g_alphaBmp.size());
-  const unsigned kinds = DragOpen() ? 1u << g_step : (1u << kKindCount) - 1;
-  m_renderer.Request(g_kinds, g_masks, PreviewPlacements(), kinds, g_step);
+  if (!CurrentSource()) return;
+  const int step = CurrentKindIndex();
+  const unsigned kinds = DragInProgress() ? 1u << step : (1u << kKindCount) - 1;
+  m_renderer.Request(KindsInUse(), MasksInUse(), PreviewPlacements(), kinds, step);
 }
 
-void PreviewWindow::OnRendered(int kindIndex, const QImage& picture) {
+void PreviewWindow::OnRendered(int kindIndex, const QImage& picture, std::uint64_t request) {
+  if (request < m_firstCurrentRequest) return;  // rendered from the source before
   m_tiles[kindIndex]->SetPicture(picture);
 }
 
@@ -229,7 +229,12 @@ void PreviewWindow::FinishRenderingForTesting() {
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void PreviewWindow::ReleaseSource() { m_renderer.ReleaseSource(); }
+void PreviewWindow::SourceChanged(const SharedSource& source) {
+  // Renders of the source before are dropped; those of a released one stay on show.
+  if (source) m_firstCurrentRequest = m_renderer.NextRequestNumber();
+  m_renderer.SetSource(source);
+  ScheduleRefresh();
+}
 
 void PreviewWindow::ShowSavedFiles(const std::vector<std::filesystem::path>& files,
                                    const std::filesystem::path& recipe) {
@@ -331,7 +336,7 @@ void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
   QMenu menu(m_dialog);
   // The dialog's own "自动放置" entry, with its shortcut, stands first.
   QAction* take = m_dialog->takeProposalsAction();
-  take->setEnabled(g_editing && g_sourceImage);
+  take->setEnabled(PortraitInMaking());
   menu.addAction(take);
   menu.addSeparator();
   menu.addAction(QStringLiteral("显示预览窗口"), this, [this] {

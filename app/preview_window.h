@@ -57,7 +57,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   static bool OpenAtStart();
 
   // PreviewPort
-  void ReleaseSource() override;
+  void SourceChanged(const SharedSource& source) override;
   void ShowSavedFiles(const std::vector<std::filesystem::path>& files,
                       const std::filesystem::path& recipe) override;
 
@@ -73,7 +73,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void ScheduleRefresh();
   void Refresh();
   void ShowPlacements();
-  void OnRendered(int kindIndex, const QImage& picture);
+  void OnRendered(int kindIndex, const QImage& picture, std::uint64_t request);
   void GoToKind(int kindIndex);
   void OpenRecipe();
   void TakeProposals();
@@ -96,6 +96,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QString m_lastOpenedFolder;
   std::deque<std::optional<std::string>> m_recipeAnswersForTesting;
   bool m_refreshPending = false;
+  std::uint64_t m_firstCurrentRequest = 0;  // renders of older requests show another source
   bool m_placedBeside = false;
   PreviewRenderer m_renderer;  // last: its thread stops before the widgets go
 };

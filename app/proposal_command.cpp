@@ -7,7 +7,7 @@
 #include "app/crop_view_widget.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
-#include "editing/editing_state.h"
+#include "editing/current_source.h"
 
 namespace visage {
 namespace {
@@ -23,7 +23,7 @@ class CropMenuFilter : public QObject {
     if (watched != &m_dialog || event->type() != QEvent::ContextMenu) return false;
     const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
     if (!m_dialog.cropView()->geometry().contains(menuEvent->pos())) return false;
-    m_action.setEnabled(g_editing && g_sourceImage);
+    m_action.setEnabled(PortraitInMaking());
     QMenu menu(&m_dialog);
     menu.addAction(&m_action);
     menu.exec(menuEvent->globalPos());

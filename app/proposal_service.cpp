@@ -3,10 +3,9 @@
 #include <map>
 #include <system_error>
 
-#include "editing/editing_state.h"
+#include "editing/current_source.h"
 #include "editing/proposed_placements.h"
 #include "editing/taken_proposals.h"
-#include "imaging/thread_priority.h"
 #include "placing/placing_messages.h"
 
 namespace visage {
@@ -30,74 +29,48 @@ std::shared_ptr<const placing::FaceFinder> LoadFinder(const std::filesystem::pat
 }  // namespace
 
 ProposalService::ProposalService(std::filesystem::path modelPath)
-    : m_modelPath(std::move(modelPath)) {
-  try {
-    m_thread = std::thread([this] { Work(); });
-  } catch (const std::system_error&) {  // no thread to be had: proposals are made inline
-  }
+    : m_modelPath(std::move(modelPath)), m_worker(kBackgroundNice) {
+  // The model takes a while to load: it starts at once where it can run in
+  // the background, else with the first search.
+  if (m_worker.Threaded()) m_worker.Post([this](const LatestJobWorker::StopCheck&) { Finder(); });
 }
 
-ProposalService::~ProposalService() {
-  {
-    const std::lock_guard lock(m_mutex);
-    m_stop = true;
-  }
-  m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
-}
+ProposalService::~ProposalService() { m_worker.Cancel(); }
 
-const placing::FaceFinder& ProposalService::Finder() {
-  const std::lock_guard lock(m_mutex);
+std::shared_ptr<const placing::FaceFinder> ProposalService::Finder() {
+  const std::lock_guard lock(m_finderMutex);
   if (!m_finder) m_finder = LoadFinder(m_modelPath);
-  return *m_finder;
+  return m_finder;
 }
 
-void ProposalService::Work() {
-  // Background work: the window, the preview and a save come first when the
-  // cores are busy. Only this thread is lowered.
-  LowerThisThreadPriority(kBackgroundNice);
-  auto finder = LoadFinder(m_modelPath);
-  std::unique_lock lock(m_mutex);
-  if (!m_finder) m_finder = finder;
-  finder.reset();
-  for (;;) {
-    m_wake.wait(lock, [this] { return m_stop || m_job; });
-    if (m_stop) return;
-    Job job = std::move(*m_job);
-    m_job.reset();
-    const std::shared_ptr<const placing::FaceFinder> loaded = m_finder;
-    lock.unlock();
-    placing::Proposal proposal =
-        placing::ProposeFromCopy(*loaded, job.copy, job.width, job.height, KindFrames());
-    QMetaObject::invokeMethod(
-        &m_receiver,
-        [this, serial = job.serial, proposal = std::move(proposal)] { Deliver(serial, proposal); },
-        Qt::QueuedConnection);
-    lock.lock();
-  }
-}
-
-void ProposalService::SourceMaybeChanged() {
-  if (!g_sourceImage || g_sourceSerial == m_serial) return;
-  m_serial = g_sourceSerial;
+void ProposalService::SetSource(const SharedSource& source) {
+  m_serial = source ? source->serial() : 0;
   m_ready.reset();
-  const placing::SourcePixels pixels =
-      placing::PixelsOfBmp32({g_colorBmp.data(), g_colorBmp.size()});
-  Job job{m_serial, placing::MakeGrayCopy(pixels, placing::kDetectionLongSide), pixels.width,
-          pixels.height};
-  if (!m_thread.joinable()) {
-    Deliver(job.serial,
-            placing::ProposeFromCopy(Finder(), job.copy, job.width, job.height, KindFrames()));
-    return;
-  }
-  {
-    const std::lock_guard lock(m_mutex);
-    m_job = std::move(job);  // an older source's job still waiting is dropped
-  }
-  m_wake.notify_all();
+  if (!source) return m_worker.Cancel();
+  m_worker.Post([this, source](const LatestJobWorker::StopCheck& stop) { Search(source, stop); });
 }
 
-void ProposalService::Deliver(int serial, placing::Proposal proposal) {
+// On the worker's thread: a copy of the source's own, the search, and the
+// answer sent to the user-interface thread, unless a newer source came first.
+void ProposalService::Search(const SharedSource& source, const LatestJobWorker::StopCheck& stop) {
+  const SourcePicture& picture = source->picture();
+  const placing::SourcePixels pixels =
+      placing::PixelsOfBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
+  const placing::GrayCopy copy = placing::MakeGrayCopy(pixels, placing::kDetectionLongSide);
+  const std::shared_ptr<const placing::FaceFinder> finder = Finder();
+  if (stop()) return;
+  placing::Proposal proposal =
+      placing::ProposeFromCopy(*finder, copy, pixels.width, pixels.height, KindFrames());
+  if (stop()) return;
+  QMetaObject::invokeMethod(
+      &m_receiver,
+      [this, serial = source->serial(), proposal = std::move(proposal)] {
+        Deliver(serial, proposal);
+      },
+      Qt::QueuedConnection);
+}
+
+void ProposalService::Deliver(std::uint64_t serial, placing::Proposal proposal) {
   if (serial != m_serial) return;  // made for a source no longer on show
   m_ready = std::move(proposal);
   if (m_onReady) m_onReady();
@@ -110,9 +83,9 @@ const placing::Proposal* ProposalService::ReadyProposal() const {
 }
 
 bool ProposalService::TakeProposals(DialogPort& port) {
-  if (!g_editing || !g_sourceImage) return false;
+  if (!PortraitInMaking()) return false;
   const std::string caption = kProposalCaption;
-  if (!m_ready || m_serial != g_sourceSerial) {
+  if (!m_ready || m_serial != CurrentSourceSerial()) {
     port.ShowMessage(MessageBoxKind::kDialog, kNotReadyText, caption);
     return false;
   }

@@ -1,24 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <thread>
 
 #include "editing/dialog_port.h"
+#include "editing/latest_job_worker.h"
+#include "editing/loaded_source.h"
 #include "placing/proposal.h"
 
 namespace visage {
 
-// Proposes the five placements of the source on show in the background: the
-// landmark model loads on a thread of its own from construction on, and each
-// new source is looked at there, so the window never waits. Used on the
-// user-interface thread only.
+// Proposes the five placements of the current source in the background, on a
+// lowered thread, so the window never waits: each new source replaces the
+// search for the one before. Used on the user-interface thread only.
 class ProposalService {
  public:
   explicit ProposalService(std::filesystem::path modelPath);
@@ -26,10 +24,11 @@ class ProposalService {
   ProposalService(const ProposalService&) = delete;
   ProposalService& operator=(const ProposalService&) = delete;
 
-  // Call after anything that may have chosen a new source; cheap otherwise.
-  void SourceMaybeChanged();
+  // The current source changed (null: none): forgets the proposal on hand and
+  // starts the search for the new one.
+  void SetSource(const SharedSource& source);
 
-  // The proposal for the source on show is ready (with or without a face).
+  // The proposal for the current source is ready (with or without a face).
   bool ProposalsReady() const;
   // That proposal; nothing while none is ready.
   const placing::Proposal* ReadyProposal() const;
@@ -42,30 +41,23 @@ class ProposalService {
   // Called on the user-interface thread whenever a proposal becomes ready.
   void SetReadyCallback(std::function<void()> callback) { m_onReady = std::move(callback); }
 
+  // Waits until the search in hand has ended (tests).
+  void WaitIdleForTesting() { m_worker.WaitIdle(); }
+
  private:
-  struct Job {
-    int serial = 0;
-    placing::GrayCopy copy;
-    int width = 0, height = 0;
-  };
-  void Work();
-  void Deliver(int serial, placing::Proposal proposal);
-  const placing::FaceFinder& Finder();
+  void Search(const SharedSource& source, const LatestJobWorker::StopCheck& stop);
+  void Deliver(std::uint64_t serial, placing::Proposal proposal);
+  std::shared_ptr<const placing::FaceFinder> Finder();
 
   const std::filesystem::path m_modelPath;
   QObject m_receiver;  // delivers results on the user-interface thread
-
-  // Shared with the worker.
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::optional<Job> m_job;
+  std::mutex m_finderMutex;
   std::shared_ptr<const placing::FaceFinder> m_finder;
-  bool m_stop = false;
 
-  std::thread m_thread;  // not joinable when no thread could be had: work runs inline
-  int m_serial = -1;     // source the current or pending proposal is for
+  std::uint64_t m_serial = 0;  // source the current or pending proposal is for
   std::optional<placing::Proposal> m_ready;
   std::function<void()> m_onReady;
+  LatestJobWorker m_worker;  // last: its thread ends before the rest goes
 };
 
 }  // namespace visage

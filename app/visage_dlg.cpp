@@ -18,6 +18,7 @@
 #include "app/proposal_command.h"
 #include "app/proposal_service.h"
 #include "editing/control_ids.h"
+#include "editing/current_source.h"
 #include "editing/handlers.h"
 #include "placing/landmark_model.h"
 
@@ -113,13 +114,18 @@ void CVisageDlg::ConnectButtons() {
   };
   for (const auto& [id, handler] : handlers) {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
-            [this, handler = handler] {
-              handler(*this);
-              // Once the picture is on screen: the gray copy the face search
-              // starts from takes a moment on large pictures.
-              QTimer::singleShot(0, this, [this] { m_proposals->SourceMaybeChanged(); });
-            });
+            [this, handler = handler] { handler(*this); });
   }
+}
+
+void CVisageDlg::SourceChanged(const SharedSource& source) {
+  m_proposals->SetSource(source);
+  if (m_preview) m_preview->SourceChanged(source);
+}
+
+void CVisageDlg::SetPreview(PreviewPort* preview) {
+  m_preview = preview;
+  if (m_preview) m_preview->SourceChanged(CurrentSource());
 }
 
 void CVisageDlg::OnInitDialog() {

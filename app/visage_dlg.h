@@ -54,9 +54,11 @@ class CVisageDlg : public QDialog, public DialogPort {
                    const std::string& caption) override;
   std::optional<std::string> ChooseSourceFile() override;
   PreviewPort* Preview() override { return m_preview; }
+  void SourceChanged(const SharedSource& source) override;
 
-  // The companion window the handlers also tell about sources and saves.
-  void SetPreview(PreviewPort* preview) { m_preview = preview; }
+  // The companion window the handlers also tell about sources and saves; it
+  // is told the current source at once.
+  void SetPreview(PreviewPort* preview);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -146,8 +146,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     auto more = IsPictureFolder(input) ? PictureFolderJobs(input, pictureNumber, error)
                                        : ReadBatchInput(input, error);
     if (!error.empty()) {
-      err << "visage-cli batch: " << error << "\n";
-      return kExitFailed;
+      // An input that cannot be read is one failed job; the others go on.
+      ManifestLine unreadable;
+      unreadable.origin = input.string();
+      unreadable.error = std::move(error);
+      lines.push_back(std::move(unreadable));
+      continue;
     }
     lines.insert(lines.end(), std::make_move_iterator(more.begin()),
                  std::make_move_iterator(more.end()));

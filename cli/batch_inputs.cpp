@@ -30,7 +30,8 @@ std::vector<ManifestLine> RecipeFolder(const std::filesystem::path& folder, std:
   std::error_code listError;
   for (std::filesystem::directory_iterator it(folder, listError), end; !listError && it != end;
        it.increment(listError)) {
-    if (IsRecipeFile(it->path()) && it->is_regular_file()) files.push_back(it->path());
+    std::error_code typeError;  // a link in a loop is no recipe, and no reason to stop
+    if (IsRecipeFile(it->path()) && it->is_regular_file(typeError)) files.push_back(it->path());
   }
   if (listError) {
     error = "cannot list " + folder.string() + ": " + listError.message();

@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "cli/commands.h"
@@ -40,10 +42,27 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   return kExitUsage;
 }
 
+// Whatever escapes a command (a file system error, memory running out) ends
+// it with a message and a failure status, never an abort.
+int RunGuarded(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return RunCommand(args, out, err);
+  } catch (const std::filesystem::filesystem_error& error) {
+    const std::filesystem::path& file = error.path1();
+    err << "visage-cli: " << (file.empty() ? "" : file.string() + ": ") << error.code().message()
+        << "\n";
+  } catch (const std::bad_alloc&) {
+    err << "visage-cli: out of memory\n";
+  } catch (const std::exception& error) {
+    err << "visage-cli: " << error.what() << "\n";
+  }
+  return kExitFailed;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const int status = RunCommand(args, out, err);
+  const int status = RunGuarded(args, out, err);
   if (!out.flush()) {
     err << "visage-cli: cannot write to standard output\n";
     return kExitFailed;

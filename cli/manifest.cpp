@@ -1,9 +1,10 @@
 #include "cli/manifest.h"
-#include "imaging/utf8_path.h"
 
 #include <map>
 #include <sstream>
 #include <string_view>
+
+#include "editing/source_path.h"
 
 namespace visage::cli {
 namespace {
@@ -24,9 +25,9 @@ std::string ParseLine(const std::string& line, const std::filesystem::path& base
   const std::vector<std::string> fields = SplitTabs(line);
   if (fields.size() != 2 && fields.size() != 2 + kKindCount)
     return "expected 2 or 7 tab-separated fields, found " + std::to_string(fields.size());
-  if (fields[0].empty()) return "no source path";
-  const std::filesystem::path source = PathFromUtf8(fields[0]);
-  job.source = source.is_absolute() ? source : baseFolder / source;
+  ResolvedSource source = ResolveSource(baseFolder, fields[0]);
+  if (!source.error.empty()) return source.error;
+  job.source = std::move(source.path);
   if (!ParseNumber(fields[1], job.number)) return "bad number '" + fields[1] + "'";
   if (fields.size() == 2) {
     job.fromFace.fill(true);

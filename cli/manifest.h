@@ -19,7 +19,8 @@ struct ManifestLine {
 
 // Reads "SOURCE<TAB>NUMBER<TAB>X,Y,SCALE" x 5 lines, and "SOURCE<TAB>NUMBER"
 // lines, whose kinds are all placed from the face; blank lines and lines
-// starting with '#' are skipped; relative sources are taken from `baseFolder`.
+// starting with '#' are skipped; sources are resolved by ResolveSource from
+// `baseFolder`.
 // A UTF-8 byte-order mark before the first line is ignored. A line whose
 // number an earlier good line has is refused, naming both lines.
 std::vector<ManifestLine> ReadManifest(std::istream& in, const std::filesystem::path& baseFolder);

@@ -7,6 +7,7 @@
 #include "cli/review_run.h"
 #include "editing/folder_pool.h"
 #include "editing/proposed_placements.h"
+#include "editing/source_path.h"
 #include "editing/source_picture.h"
 #include "imaging/utf8_path.h"
 #include "placing/face_finder.h"
@@ -32,14 +33,20 @@ int Usage(std::ostream& err, const std::string& problem) {
   return kExitUsage;
 }
 
-// The manifest line of one source, or the reason there is none.
-std::string PlaceSource(const std::filesystem::path& source, std::int32_t number, std::string& line,
+// The manifest line of one source, or the reason there is none. The line
+// names the file that was read: the argument as the system resolves it.
+std::string PlaceSource(const std::string& argument, std::int32_t number, std::string& line,
                         std::vector<std::string>& notes) {
-  const std::string path = std::filesystem::absolute(source).lexically_normal().string();
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return "无法确定当前文件夹：" + error.message();
+  const ResolvedSource source = ResolveSource(here, argument);
+  if (!source.error.empty()) return source.error;
+  const std::string path = source.path.string();
   if (path.find_first_of("\t\r\n") != std::string::npos)
     return "路径含有制表符或换行，不能写入清单";
   SourcePicture picture;
-  if (const auto failure = LoadSourcePicture(source, picture)) return failure->reason;
+  if (const auto failure = LoadSourcePicture(source.path, picture)) return failure->reason;
   const placing::Proposal proposal = ProposeForSource(
       {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes);
   if (!proposal.found) return std::string(placing::kNoFaceText);
@@ -52,7 +59,7 @@ std::string PlaceSource(const std::filesystem::path& source, std::int32_t number
 }  // namespace
 
 int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::filesystem::path> sources;
+  std::vector<std::string> sources;
   std::int32_t number = 1;
   std::filesystem::path sheet;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -89,9 +96,9 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
       problem = "编号超过 2147483647";
     else
       problem = PlaceSource(sources[i], static_cast<std::int32_t>(wide), line, notes);
-    for (const std::string& note : notes) err << sources[i].string() << ": " << note << "\n";
+    for (const std::string& note : notes) err << sources[i] << ": " << note << "\n";
     if (!problem.empty()) {
-      err << sources[i].string() << ": " << problem << "\n";
+      err << sources[i] << ": " << problem << "\n";
       ++failed;
       continue;
     }

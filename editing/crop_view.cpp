@@ -9,11 +9,12 @@
 namespace visage {
 
 void RedrawCropView(DialogPort& port, int x, int y, const Rect& viewRect) {
+  raster::Bitmap& frame = WhiteCropFrame(viewRect.width(), viewRect.height());
+  if (!g_sourceImage) return port.ShowCropFrame(frame);  // no picture: a white frame
   const float scale = g_scale;
   raster::Image& image = *g_sourceImage;
   const int drawWidth = DrawnSize(image.width(), scale);
   const int drawHeight = DrawnSize(image.height(), scale);
-  raster::Bitmap& frame = WhiteCropFrame(viewRect.width(), viewRect.height());
   raster::Surface surface(frame);
   surface.SetInterpolationMode(raster::InterpolationMode::kHighQuality);
   surface.DrawImage(image, x, y, drawWidth, drawHeight);

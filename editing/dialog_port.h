@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "editing/loaded_source.h"
+
 namespace visage {
 
 namespace raster {
@@ -68,6 +70,9 @@ class DialogPort {
 
   // The companion preview window, where there is one.
   virtual PreviewPort* Preview() { return nullptr; }
+  // A new current source (null: none) was installed; whatever works from the
+  // source in the background takes its own shared copy here.
+  virtual void SourceChanged(const SharedSource& /*source*/) {}
 };
 
 }  // namespace visage

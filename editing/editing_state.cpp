@@ -17,11 +17,8 @@ int g_furthestStep = -1;
 std::string g_sourcePath;
 int g_wheelDelta = 0;
 
+SharedSource g_source;
 std::unique_ptr<raster::Image> g_sourceImage;
-ByteBuffer g_colorBmp;
-std::int32_t g_colorBmpSize = 0;
-ByteBuffer g_alphaBmp;
-std::int32_t g_alphaBmpSize = 0;
 
 void ResetEditingState() {
   g_step = 0;
@@ -36,10 +33,7 @@ void ResetEditingState() {
   g_sourcePath.clear();
   g_wheelDelta = 0;
   g_sourceImage.reset();
-  g_colorBmp.reset();
-  g_colorBmpSize = 0;
-  g_alphaBmp.reset();
-  g_alphaBmpSize = 0;
+  g_source.reset();
   g_proposalsTaken = false;
   for (PortraitKind& kind : g_kinds) {
     kind.savedX = kind.savedY = 0;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "imaging/byte_buffer.h"
+#include "editing/loaded_source.h"
 #include "raster/image.h"
 
 namespace visage {
@@ -22,13 +22,11 @@ extern int g_furthestStep;        // highest kind index placed in this portrait;
 extern std::string g_sourcePath;  // the file the portrait in the making comes from
 extern int g_wheelDelta;          // wheel rotation not yet taken as a step, in 1/8 degrees
 
-// The picture shown and exported; a view over g_colorBmp, so it never
-// outlives it. Null while no portrait is in the making.
+// The current source, made current only by InstallSource; null while there
+// is none. g_sourceImage is the crop view's image of it (its own, so that
+// what it keeps between redraws is never shared with another thread).
+extern SharedSource g_source;
 extern std::unique_ptr<raster::Image> g_sourceImage;
-extern ByteBuffer g_colorBmp;
-extern std::int32_t g_colorBmpSize;
-extern ByteBuffer g_alphaBmp;
-extern std::int32_t g_alphaBmpSize;
 
 inline constexpr int kMinSensitivity = 1;
 inline constexpr int kMaxSensitivity = 7;

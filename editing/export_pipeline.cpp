@@ -125,31 +125,21 @@ auto StartBeside(Work work) -> std::future<decltype(work())> {
   return done.get_future();
 }
 
-// The five files of one save: each staged (written and synced under a
-// temporary name) as soon as its kind is rendered, in whatever order the
-// kinds are rendered, and placed in kind order.
-struct StagedKinds {
-  std::array<StagedFile, kKindCount> files;
-  // Per kind, once staging has ended: its failure, if any, or the failure
-  // that kept the kind from being rendered.
-  std::array<std::promise<std::optional<Failure>>, kKindCount> staged;
-  std::array<std::shared_future<std::optional<Failure>>, kKindCount> results;
-
-  StagedKinds() {
-    for (int i = 0; i < kKindCount; ++i) results[i] = staged[i].get_future().share();
-  }
-};
-
-// Places the staged files in kind order as each one's staging ends. The first
-// failure ends the placing: the files after it stay unplaced and their
-// temporaries go with `kinds`.
-std::optional<Failure> PlaceInKindOrder(StagedKinds& kinds) {
-  for (int i = 0; i < kKindCount; ++i) {
-    if (std::optional<Failure> failure = kinds.results[i].get()) return failure;
+// Stages one kind's file; whatever goes wrong on the way, an exception
+// included, is the kind's failure, so a waiting save always hears of it.
+std::optional<Failure> StageKind(const raster::Bitmap& canvas, const std::filesystem::path& file,
+                                 StagedFile& staged) noexcept {
+  try {
     Failure error;
-    if (!kinds.files[i].Place(&error, FolderSync::kByCaller)) return error;
+    if (StagePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), staged, &error)) {
+      return std::nullopt;
+    }
+    return error;
+  } catch (const std::exception& exception) {
+    return Failure{file.string(), exception.what()};
+  } catch (...) {
+    return Failure{file.string(), "未知错误"};
   }
-  return std::nullopt;
 }
 
 // The kinds by the size of their files, biggest first: the longest write and
@@ -165,6 +155,12 @@ std::array<int, kKindCount> RenderOrder(const KindsTable& kinds) {
 }
 
 std::string KindText(int kindIndex) { return std::to_string(kFirstKindNumber + kindIndex); }
+
+// A kind that cannot be rendered: the reason names the kind, not a file,
+// since none was written.
+Failure RenderFailure(int kindIndex) {
+  return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
+}
 
 // Why the kind's mask cannot be used with its canvas; empty when it can.
 std::string MaskProblem(const PortraitKind& kind, const KindMasks& masks, int kindIndex) {
@@ -189,15 +185,22 @@ std::string PortraitFileName(int kindNumber, std::int32_t number) {
 
 std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  if (std::filesystem::exists(folder, error)) return std::nullopt;
+  if (std::filesystem::is_directory(folder, error)) return std::nullopt;
   // Each missing folder from the top down, so the failure names the step.
   std::filesystem::path step;
   for (const auto& part : folder) {
     step /= part;
     const auto status = std::filesystem::status(step, error);
     if (std::filesystem::is_directory(status)) continue;
+    if (error && error != std::errc::no_such_file_or_directory) {
+      return Failure{step.string(), error.message()};  // a link in a loop, a folder not searchable
+    }
     if (std::filesystem::exists(status)) {
       return Failure{step.string(), std::generic_category().message(ENOTDIR)};
+    }
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(step, error))) {
+      // A link to nothing: what it names is not there to write into.
+      return Failure{step.string(), std::generic_category().message(ENOENT)};
     }
     if (!std::filesystem::create_directory(step, error) && error) {
       return Failure{step.string(), error.message()};
@@ -230,18 +233,20 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   const bool covers = CoversFrame(rect, kind);
   const bool covered = source.opaque && covers;
   const bool alphaRendered = kind.alphaRule == AlphaRule::kMaskTimesSourceAlpha && !covered;
+  // An image is drawn from one thread at a time: the same image as colour
+  // and alpha renders both paths here, one after the other.
+  const bool beside = &source.alpha != &source.color;
   std::future<bool> alphaPath;
-  if (alphaRendered) {
+  if (alphaRendered && beside) {
     alphaPath = StartBeside([&] { return RenderAlphaCanvas(scratch, source, kind, rect); });
   }
   const bool colorDone =
       RenderFrame(scratch.colorFrame, source.color, kind, rect, kind.colorMode, covers) &&
       ReduceOntoCanvas(canvas, scratch.colorFrame, kind, kind.colorMode,
                        {raster::ImageTone::kColour, covers});
-  const bool alphaDone = !alphaRendered || alphaPath.get();
-  if (!colorDone || !alphaDone) {
-    return Failure{{}, "内存不足，无法生成 " + KindText(kindIndex) + " 号头像"};
-  }
+  const bool alphaDone =
+      !alphaRendered || (beside ? alphaPath.get() : RenderAlphaCanvas(scratch, source, kind, rect));
+  if (!colorDone || !alphaDone) return RenderFailure(kindIndex);
   if (kind.alphaRule == AlphaRule::kMaskTimesSourceAlpha && covered) {
     ComposeMaskWithinRect(canvas.pixels(), masks[kindIndex], canvas.width(), canvas.height(),
                           kind.viewWidth / kind.divisor, kind.viewHeight / kind.divisor);
@@ -254,65 +259,89 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   return std::nullopt;
 }
 
-std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
+namespace {
+
+// Renders the kinds, biggest file first, and stages each kind's file on a
+// thread of its own as soon as it is rendered, so the waits for the disk
+// overlap one another and the renders. The first failure ends the rendering;
+// every staging begun is waited for.
+std::optional<Failure> RenderAndStage(const PortraitSource& source, const KindsTable& kinds,
                                       const KindMasks& masks, const Placements& placements,
-                                      std::int32_t number, const std::filesystem::path& folder) {
-  for (int i = 0; i < kKindCount; ++i) {
-    std::string problem = MaskProblem(kinds[i], masks, i);
-    if (!problem.empty()) return Failure{{}, std::move(problem)};
-  }
-  RemoveStaleTemporaries(folder);
-  // Each kind's file is staged on a thread of its own as soon as the kind is
-  // rendered, so the waits for the disk overlap one another and the renders;
-  // the biggest file renders first. A placer renames the files in kind order
-  // as they become ready, so the first failure ends the save: the files after
-  // it are removed unplaced. After a kind fails to render, only the kinds
-  // before it are still rendered. The folder is synced once, at the end.
+                                      std::int32_t number, const std::filesystem::path& folder,
+                                      std::array<StagedFile, kKindCount>& files) {
   thread_local raster::Bitmap canvases[kKindCount];
-  StagedKinds staged;
-  std::future<std::optional<Failure>> placer =
-      TryStartThread([&staged] { return PlaceInKindOrder(staged); });
-  std::array<std::future<bool>, kKindCount> staging;
-  int failedKind = kKindCount;
+  std::array<std::future<std::optional<Failure>>, kKindCount> staging;
+  std::optional<Failure> failure;
   for (const int i : RenderOrder(kinds)) {
     const std::filesystem::path file = folder / PortraitFileName(kFirstKindNumber + i, number);
-    if (i > failedKind) {
-      staged.staged[i].set_value(
-          Failure{file.string(), {}});  // never placed: an earlier kind failed
-      continue;
-    }
     raster::Bitmap& canvas = canvases[i];
-    if (std::optional<Failure> failure =
-            RenderKindCanvas(source, kinds, masks, i, placements[i], canvas)) {
-      // Kinds after it that were rendered already are staged but never placed.
-      failure->file = file.string();
-      staged.staged[i].set_value(std::move(failure));
-      failedKind = i;
-      continue;
+    try {
+      failure = RenderKindCanvas(source, kinds, masks, i, placements[i], canvas);
+    } catch (const std::exception&) {
+      failure = RenderFailure(i);
     }
-    staging[i] = StartBeside([&staged, &canvas, file, i] {
-      Failure error;
-      const bool written = StagePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(),
-                                            staged.files[i], &error);
-      staged.staged[i].set_value(written ? std::nullopt : std::optional<Failure>(error));
-      return written;
-    });
+    if (failure) break;
+    StagedFile& staged = files[i];
+    try {
+      staging[i] =
+          StartBeside([&canvas, file, &staged] { return StageKind(canvas, file, staged); });
+    } catch (const std::exception& exception) {
+      failure = Failure{file.string(), exception.what()};
+      break;
+    }
   }
-  std::optional<Failure> failure = placer.valid() ? placer.get() : PlaceInKindOrder(staged);
-  for (std::future<bool>& task : staging) {
-    if (task.valid()) task.get();
+  // In kind order, so that the failure told is the first kind's of those that failed.
+  for (std::future<std::optional<Failure>>& task : staging) {
+    if (!task.valid()) continue;
+    std::optional<Failure> staged = task.get();
+    if (staged && !failure) failure = std::move(staged);
   }
+  return failure;
+}
+
+// Places the five staged files in kind order. A rename failing here is rare
+// (the checks ran while staging); the kinds placed before it stay.
+std::optional<ExportFailure> PlaceAll(std::array<StagedFile, kKindCount>& files) {
+  for (int i = 0; i < kKindCount; ++i) {
+    Failure error;
+    if (!files[i].Place(&error, FolderSync::kByCaller)) return ExportFailure{error, i};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ExportFailure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
+                                            const KindMasks& masks, const Placements& placements,
+                                            std::int32_t number,
+                                            const std::filesystem::path& folder) {
+  for (int i = 0; i < kKindCount; ++i) {
+    std::string problem = MaskProblem(kinds[i], masks, i);
+    if (!problem.empty()) return ExportFailure{{{}, std::move(problem)}, 0};
+  }
+  RemoveStaleTemporaries(folder);
+  // Five files or none: all five are staged before the first is placed, so a
+  // save that fails on the way leaves the number's old files as they were.
+  std::array<StagedFile, kKindCount> files;
+  if (auto failure = RenderAndStage(source, kinds, masks, placements, number, folder, files)) {
+    return ExportFailure{std::move(*failure), 0};
+  }
+  std::optional<ExportFailure> failure = PlaceAll(files);
   Failure syncError;
-  if (!SyncFolder(folder, &syncError) && !failure) return syncError;
+  if (!SyncFolder(folder, &syncError) && !failure) return ExportFailure{syncError, kKindCount};
   return failure;
 }
 
 void RefuseThreadsForTesting(bool refuse) { g_refuseThreads.store(refuse); }
 
-std::string ExportFailureText(const Failure& failure) {
+std::string ExportFailureText(const ExportFailure& failure) {
   if (failure.file.empty()) return "保存失败：" + failure.reason + "。没有写入任何文件。";
-  return "无法写入文件“" + failure.file + "”：" + failure.reason +
-         "。\n已写好的文件保留，这张头像仍可再次保存。";
+  const std::string kept = failure.placedKinds == 0 ? "没有替换任何头像文件"
+                           : failure.placedKinds == kKindCount
+                               ? "五个头像文件均已替换，但可能尚未写入磁盘"
+                               : "此前的头像文件已替换";
+  return "无法写入文件“" + failure.file + "”：" + failure.reason + "。\n" + kept +
+         "，这张头像仍可再次保存。";
 }
 
 }  // namespace visage

@@ -58,19 +58,28 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
                                         const KindMasks& masks, int kindIndex,
                                         const Placement& placement, raster::Bitmap& canvas);
 
-// Renders the five kinds with RenderKindCanvas and writes them into `folder`,
-// kind by kind, after removing the temporary files that writers killed before
-// they finished left in `folder`. Nothing is written when a mask is missing; a
-// file that fails leaves no partial file, and the files before it stay.
-std::optional<Failure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
-                                      const KindMasks& masks, const Placements& placements,
-                                      std::int32_t number, const std::filesystem::path& folder);
+// Why a save failed, and how many of its files (kinds 32 on) were placed
+// before it did: 0 unless a rename failed after every file was staged.
+struct ExportFailure : Failure {
+  int placedKinds = 0;
+};
+
+// Renders the five kinds with RenderKindCanvas and writes them into `folder`
+// after removing the temporary files that writers killed before they finished
+// left there. Five files or none: each is written and synced under a
+// temporary name, and they are renamed into place only once all five are, so
+// a failed render or write leaves the number's old files untouched. An
+// exception on the way (as when memory runs out) is a failure like any other.
+std::optional<ExportFailure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
+                                            const KindMasks& masks, const Placements& placements,
+                                            std::int32_t number,
+                                            const std::filesystem::path& folder);
 
 // Test seam: while `refuse` holds, no second thread can be started for a
 // render, as under a process limit.
 void RefuseThreadsForTesting(bool refuse);
 
 // The error box text for a failed save.
-std::string ExportFailureText(const Failure& failure);
+std::string ExportFailureText(const ExportFailure& failure);
 
 }  // namespace visage

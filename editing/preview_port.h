@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "editing/loaded_source.h"
+
 namespace visage {
 
 // What the editing handlers tell the companion preview window beyond what the
@@ -11,8 +13,8 @@ class PreviewPort {
  public:
   virtual ~PreviewPort() = default;
 
-  // The decoded source is about to be released or replaced: stop reading it.
-  virtual void ReleaseSource() = 0;
+  // The current source changed (null: none); renders of the old one stop.
+  virtual void SourceChanged(const SharedSource& source) = 0;
   // The five files of a save are written (full paths), and the recipe.
   virtual void ShowSavedFiles(const std::vector<std::filesystem::path>& files,
                               const std::filesystem::path& recipe) = 0;

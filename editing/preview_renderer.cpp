@@ -1,112 +1,69 @@
 #include "editing/preview_renderer.h"
 
-#include <system_error>
-
-#include "imaging/source_bmp.h"
+#include <utility>
 
 namespace visage {
 
-struct PreviewRenderer::Source {
-  const std::uint8_t* colorBytes;
-  raster::Image color;
-  raster::Image alpha;
-  bool opaque;
-};
+PreviewRenderer::PreviewRenderer(Delivery deliver) : m_deliver(std::move(deliver)) {}
 
-PreviewRenderer::PreviewRenderer(Delivery deliver) : m_deliver(std::move(deliver)) {
-  try {
-    m_thread = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: each request is rendered where it is made.
-  }
-}
+PreviewRenderer::~PreviewRenderer() { m_worker.Cancel(); }
 
-PreviewRenderer::~PreviewRenderer() {
+void PreviewRenderer::SetSource(SharedSource source) {
   {
     const std::lock_guard lock(m_mutex);
-    m_stop = true;
+    m_source = std::move(source);
   }
-  m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
-}
-
-void PreviewRenderer::SetSource(const std::uint8_t* colorBmp, std::size_t colorSize,
-                                const std::uint8_t* alphaBmp, std::size_t alphaSize) {
-  ReleaseSource();
-  auto source = std::make_unique<Source>(
-      Source{colorBmp, raster::Image::FromBmp32(colorBmp, colorSize),
-             raster::Image::FromBmp32(alphaBmp, alphaSize, raster::ImageTone::kGray),
-             IsOpaqueBmp32({colorBmp, colorSize})});
-  const std::lock_guard lock(m_mutex);
-  m_source = std::move(source);
-}
-
-bool PreviewRenderer::HasSourceAt(const std::uint8_t* colorBmp) const {
-  const std::lock_guard lock(m_mutex);
-  return m_source && m_source->colorBytes == colorBmp;
-}
-
-void PreviewRenderer::ReleaseSource() {
-  std::unique_lock lock(m_mutex);
-  m_waiting.reset();
-  m_cancel = true;
-  m_idle.wait(lock, [this] { return !m_busy; });
-  m_cancel = false;
-  m_source.reset();
+  // No render of the old source goes on, and none keeps its images.
+  m_worker.Cancel();
+  m_worker.Post([this](const LatestJobWorker::StopCheck&) {
+    const std::lock_guard lock(m_mutex);
+    if (m_held.source != m_source) m_held = Held{};
+  });
 }
 
 std::uint64_t PreviewRenderer::Request(const KindsTable& kinds, const KindMasks& masks,
                                        const Placements& placements, unsigned kindBits, int first) {
   std::unique_lock lock(m_mutex);
   const std::uint64_t number = ++m_requests;
-  m_waiting = Job{kinds, masks, placements, kindBits, first, number};
-  if (!m_thread.joinable()) {
-    RenderWaiting(lock);
-    return number;
-  }
+  Job job{m_source, kinds, masks, placements, kindBits, first, number};
   lock.unlock();
-  m_wake.notify_one();
+  if (!job.source) return number;
+  m_worker.Post(
+      [this, job = std::move(job)](const LatestJobWorker::StopCheck& stop) { Render(job, stop); });
   return number;
 }
 
-void PreviewRenderer::RenderWaiting(std::unique_lock<std::mutex>& lock) {
-  const Job job = *m_waiting;
-  m_waiting.reset();
-  m_busy = true;
-  Render(job, lock);
-  m_busy = false;
-  m_idle.notify_all();
+std::uint64_t PreviewRenderer::NextRequestNumber() {
+  const std::lock_guard lock(m_mutex);
+  return m_requests + 1;
 }
 
-void PreviewRenderer::WaitIdle() {
-  std::unique_lock lock(m_mutex);
-  m_idle.wait(lock, [this] { return !m_busy && !m_waiting; });
+bool PreviewRenderer::IsCurrent(const SharedSource& source) {
+  const std::lock_guard lock(m_mutex);
+  return source == m_source;
 }
 
-void PreviewRenderer::Run() {
-  std::unique_lock lock(m_mutex);
-  for (;;) {
-    m_wake.wait(lock, [this] { return m_stop || m_waiting; });
-    if (m_stop) return;
-    RenderWaiting(lock);
+const PreviewRenderer::Held& PreviewRenderer::HeldFor(const SharedSource& source) {
+  if (m_held.source != source) {
+    m_held = Held{};
+    raster::Image color = source->ColorImage();
+    raster::Image alpha = source->AlphaImage(color);
+    m_held = Held{source, std::move(color), std::move(alpha)};
   }
+  return m_held;
 }
 
-// Renders with the lock released, one kind at a time; a newer request cuts
-// the rest of this one short.
-void PreviewRenderer::Render(const Job& job, std::unique_lock<std::mutex>& lock) {
-  if (!m_source) return;
-  const Source& source = *m_source;  // stays while m_busy: ReleaseSource waits for it
-  const PortraitSource portrait{source.color, source.alpha, source.opaque};
+// One kind at a time; a newer request or a new source cuts the rest short.
+void PreviewRenderer::Render(const Job& job, const LatestJobWorker::StopCheck& stop) {
+  const Held& held = HeldFor(job.source);
+  const PortraitSource portrait{held.color, held.alpha, job.source->opaque()};
   for (int n = 0; n < kKindCount; ++n) {
     const int i = n == 0 ? job.first : (n <= job.first ? n - 1 : n);
     if (!(job.kindBits & (1u << i))) continue;
-    if (n > 0 && (m_waiting || m_cancel)) return;
-    lock.unlock();
-    const bool rendered =
-        !RenderKindCanvas(portrait, job.kinds, job.masks, i, job.placements[i], m_canvas);
-    if (rendered) m_deliver(i, m_canvas, job.number);
-    lock.lock();
+    if (n > 0 && stop()) return;
+    if (RenderKindCanvas(portrait, job.kinds, job.masks, i, job.placements[i], m_canvas)) continue;
+    if (!IsCurrent(job.source)) return;  // an answer nobody asks for any more
+    m_deliver(i, m_canvas, job.number);
   }
 }
 

@@ -1,24 +1,21 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 #include "editing/export_pipeline.h"
+#include "editing/latest_job_worker.h"
+#include "editing/loaded_source.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
 
 namespace visage {
 
-// Renders the five kinds for the preview on a thread of its own, with the
-// export's own RenderKindCanvas, so the preview holds exactly the pixels of
-// the files. Requests replace each other: only the newest waiting one is
-// rendered, its first kind first, so the mouse never waits for a render.
+// Renders the five kinds for the preview in the background, with the export's
+// own RenderKindCanvas, so the preview holds exactly the pixels of the files.
+// Requests replace each other: only the newest waiting one is rendered, its
+// first kind first, so the mouse never waits for a render.
 class PreviewRenderer {
  public:
   // Called on the render thread with each finished kind and the number of the
@@ -31,24 +28,26 @@ class PreviewRenderer {
   PreviewRenderer(const PreviewRenderer&) = delete;
   PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
-  // The source to render from: in-memory 32-bit BMPs whose bytes must stay
-  // unchanged until ReleaseSource() or the next SetSource().
-  void SetSource(const std::uint8_t* colorBmp, std::size_t colorSize, const std::uint8_t* alphaBmp,
-                 std::size_t alphaSize);
-  bool HasSourceAt(const std::uint8_t* colorBmp) const;
-  // Returns once no render reads the source any more, which is then forgotten.
-  void ReleaseSource();
+  // The source to render from (null: none); a render of the one before stops
+  // after the kind in hand and delivers nothing more.
+  void SetSource(SharedSource source);
 
   // Renders the kinds whose bit is set in `kindBits` (bit i: kind index i),
-  // `first` before the others; returns the request's number.
+  // `first` before the others; returns the request's number. Nothing is
+  // rendered without a source.
   std::uint64_t Request(const KindsTable& kinds, const KindMasks& masks,
                         const Placements& placements, unsigned kindBits, int first);
 
+  // The number the next request will get: deliveries of requests below it
+  // made before now.
+  std::uint64_t NextRequestNumber();
+
   // Waits until every request made so far is rendered (tests and benchmarks).
-  void WaitIdle();
+  void WaitIdle() { m_worker.WaitIdle(); }
 
  private:
   struct Job {
+    SharedSource source;
     KindsTable kinds;
     KindMasks masks;
     Placements placements;
@@ -56,25 +55,25 @@ class PreviewRenderer {
     int first = 0;
     std::uint64_t number = 0;
   };
-  struct Source;
+  // The images of the source last rendered, kept for the next render; touched
+  // by jobs only, which run one at a time.
+  struct Held {
+    SharedSource source;
+    raster::Image color;
+    raster::Image alpha;
+  };
 
-  void Run();
-  // Takes the waiting job and renders it; `lock` is held on entry and on return.
-  void RenderWaiting(std::unique_lock<std::mutex>& lock);
-  void Render(const Job& job, std::unique_lock<std::mutex>& lock);
+  void Render(const Job& job, const LatestJobWorker::StopCheck& stop);
+  bool IsCurrent(const SharedSource& source);
+  const Held& HeldFor(const SharedSource& source);
 
   Delivery m_deliver;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_idle;
-  std::unique_ptr<Source> m_source;
-  std::optional<Job> m_waiting;
+  std::mutex m_mutex;  // guards m_source and m_requests
+  SharedSource m_source;
   std::uint64_t m_requests = 0;
-  bool m_busy = false;
-  bool m_cancel = false;  // ReleaseSource waits: stop after the kind in hand
-  bool m_stop = false;
+  Held m_held;
   raster::Bitmap m_canvas;
-  std::thread m_thread;  // not started when no thread can be had: requests then run at once
+  LatestJobWorker m_worker;  // last: its thread stops before the rest goes
 };
 
 }  // namespace visage

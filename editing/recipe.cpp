@@ -10,8 +10,10 @@
 #include <system_error>
 
 #include "editing/portrait_kinds.h"
+#include "editing/source_path.h"
+#include "imaging/file_io.h"
 #include "imaging/replace_file.h"
-#include "imaging/utf8_path.h"
+#include "imaging/temporary_files.h"
 
 namespace visage {
 namespace {
@@ -30,17 +32,6 @@ Json ScaleNumber(float scale) {
   if (value == std::floor(value) && std::fabs(value) < 9.0e15)
     return static_cast<std::int64_t>(value);
   return value;
-}
-
-std::string SourceText(const std::filesystem::path& source, const std::filesystem::path& folder) {
-  std::error_code error;
-  const std::filesystem::path absoluteSource = std::filesystem::absolute(source, error);
-  const std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, error);
-  if (error) return source.generic_string();
-  const std::filesystem::path relative =
-      absoluteSource.lexically_normal().lexically_relative(absoluteFolder.lexically_normal());
-  return relative.empty() ? absoluteSource.lexically_normal().generic_string()
-                          : relative.generic_string();
 }
 
 bool ReadInt32(const Json& object, const char* key, std::int32_t& out) {
@@ -96,7 +87,7 @@ std::string RecipeText(const Recipe& recipe, const std::filesystem::path& recipe
   Json root;
   root["format"] = kRecipeFormat;
   root["version"] = kRecipeVersion;
-  root["source"] = SourceText(recipe.source, recipeFolder);
+  root["source"] = SourceTextFrom(recipeFolder, recipe.source);
   root["sourceWidth"] = recipe.sourceWidth;
   root["sourceHeight"] = recipe.sourceHeight;
   root["number"] = recipe.number;
@@ -119,6 +110,7 @@ std::string RecipeText(const Recipe& recipe, const std::filesystem::path& recipe
 bool WriteRecipe(const Recipe& recipe, const std::filesystem::path& file, std::string& error) {
   std::error_code folderError;
   std::filesystem::create_directories(file.parent_path(), folderError);
+  RemoveStaleTemporaries(file.parent_path());  // what killed writers left here
   const std::string text = RecipeText(recipe, file.parent_path());
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
@@ -152,8 +144,12 @@ std::optional<Recipe> ParseRecipe(const std::string& text, const std::filesystem
     reason = "缺少源图片路径";
     return std::nullopt;
   }
-  const std::filesystem::path sourcePath = PathFromUtf8(source->get<std::string>());
-  recipe.source = (sourcePath.is_absolute() ? sourcePath : folder / sourcePath).lexically_normal();
+  ResolvedSource resolved = ResolveSource(folder, source->get<std::string>());
+  if (!resolved.error.empty()) {
+    reason = resolved.error;
+    return std::nullopt;
+  }
+  recipe.source = std::move(resolved.path);
   if (!ReadInt32(root, "sourceWidth", recipe.sourceWidth) ||
       !ReadInt32(root, "sourceHeight", recipe.sourceHeight) ||
       !ReadInt32(root, "number", recipe.number)) {
@@ -167,6 +163,11 @@ std::optional<Recipe> ParseRecipe(const std::string& text, const std::filesystem
 
 std::optional<Recipe> ReadRecipe(const std::filesystem::path& file, std::string& error) {
   const std::string name = "配方文件“" + file.string() + "”";
+  // Only a regular file is read: a pipe or a device would wait or never end.
+  if (const std::string refusal = ReadRefusalReason(file); !refusal.empty()) {
+    error = "无法读取" + name + "：" + refusal;
+    return std::nullopt;
+  }
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
   if (sizeError) {

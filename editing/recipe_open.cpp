@@ -1,6 +1,7 @@
 #include "editing/companion_handlers.h"
 #include "editing/control_ids.h"
 #include "editing/crop_frame.h"
+#include "editing/current_source.h"
 #include "editing/decimal_text.h"
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
@@ -36,18 +37,6 @@ bool DecodeRecipeSource(DialogPort& port, const Recipe& recipe, const std::strin
   return mismatch.empty();
 }
 
-void TakeSource(DialogPort& port, const Recipe& recipe, SourcePicture& source) {
-  ReleaseSource(port);
-  g_colorBmp = std::move(source.colorBmp);
-  g_colorBmpSize = source.colorBmpSize;
-  g_alphaBmp = std::move(source.alphaBmp);
-  g_alphaBmpSize = source.alphaBmpSize;
-  g_sourceImage = std::make_unique<raster::Image>(
-      raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
-  g_sourcePath = recipe.source.string();
-  port.SetControlText(IDC_SOURCE_PATH, g_sourcePath);
-}
-
 }  // namespace
 
 void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
@@ -55,11 +44,14 @@ void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
   std::string error;
   const std::optional<Recipe> recipe = ReadRecipe(recipeFile, error);
   if (!recipe) return Refuse(port, error);
+  SourcePicture picture;
+  if (!DecodeRecipeSource(port, *recipe, recipeFile, picture)) return;
+  // Only a recipe that can be used puts the portrait on hand at stake.
   if (g_editing && !AbandonPortrait(port)) return;
-  SourcePicture source;
-  if (!DecodeRecipeSource(port, *recipe, recipeFile, source)) return;
 
-  TakeSource(port, *recipe, source);
+  InstallSource(port,
+                std::make_shared<const LoadedSource>(recipe->source.string(), std::move(picture)));
+  port.SetControlText(IDC_SOURCE_PATH, g_sourcePath);
   for (int i = 0; i < kKindCount; ++i) {
     const Placement& p = recipe->placements[i];
     g_kinds[i].savedX = p.x;

@@ -12,7 +12,6 @@
 #include "editing/recipe.h"
 #include "editing/saved_files.h"
 #include "imaging/masks.h"
-#include "imaging/source_bmp.h"
 #include "raster/image.h"
 
 namespace visage {
@@ -45,8 +44,8 @@ void KeepPortrait(DialogPort& port) {
 std::filesystem::path SaveRecipe(DialogPort& port, std::int32_t number) {
   Recipe recipe;
   recipe.source = g_sourcePath;
-  recipe.sourceWidth = g_sourceImage->width();
-  recipe.sourceHeight = g_sourceImage->height();
+  recipe.sourceWidth = g_source->width();
+  recipe.sourceHeight = g_source->height();
   recipe.number = number;
   recipe.placements = StoredPlacements();
   const std::filesystem::path file = RecipePath(kOutputFolder, number);
@@ -61,6 +60,7 @@ std::filesystem::path SaveRecipe(DialogPort& port, std::int32_t number) {
 }  // namespace
 
 void OnSave(DialogPort& port) {
+  if (!g_source) return;  // nothing to save: the button is stale
   PortraitKind& last = g_kinds[kKindCount - 1];
   last.savedX = g_offsetX;
   last.savedY = g_offsetY;
@@ -76,12 +76,14 @@ void OnSave(DialogPort& port) {
     return;
   }
 
-  raster::Image alphaImage =
-      raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size(), raster::ImageTone::kGray);
-  const bool opaque = IsOpaqueBmp32({g_colorBmp.data(), g_colorBmp.size()});
-  const PortraitSource source{*g_sourceImage, alphaImage, opaque};
-  auto failure = EnsureOutputFolder(kOutputFolder);
-  if (!failure) {
+  // Images of their own: the crop view's keeps what its redraws reuse.
+  const raster::Image colorImage = g_source->ColorImage(raster::ImageReuse::kOneShot);
+  const raster::Image alphaImage = g_source->AlphaImage(colorImage, raster::ImageReuse::kOneShot);
+  const PortraitSource source{colorImage, alphaImage, g_source->opaque()};
+  std::optional<ExportFailure> failure;
+  if (auto folderFailure = EnsureOutputFolder(kOutputFolder)) {
+    failure = ExportFailure{std::move(*folderFailure), 0};
+  } else {
     failure = ExportPortrait(source, g_kinds, g_masks, StoredPlacements(), number, kOutputFolder);
   }
   if (failure) {

@@ -4,15 +4,16 @@
 
 #include "editing/control_ids.h"
 #include "editing/crop_frame.h"
+#include "editing/current_source.h"
 #include "editing/decimal_text.h"
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 #include "editing/messages.h"
 #include "editing/portrait_kinds.h"
 #include "editing/portrait_start.h"
-#include "editing/preview_port.h"
 #include "editing/source_picture.h"
-#include "editing/taken_proposals.h"
+#include "imaging/file_io.h"
+#include "imaging/source_bmp.h"
 #include "raster/surface.h"
 
 namespace visage {
@@ -21,10 +22,7 @@ void Show(DialogPort& port, const Message& message) {
   port.ShowMessage(message.kind, std::string(message.text), std::string(message.caption));
 }
 
-void ReleaseSource(DialogPort& port) {
-  if (PreviewPort* preview = port.Preview()) preview->ReleaseSource();
-  g_sourceImage.reset();
-}
+void ReleaseSource(DialogPort& port) { InstallSource(port, nullptr); }
 
 bool AbandonPortrait(DialogPort& port) {
   if (!port.AskOkCancel(std::string(kAbandonQuestion), std::string(kWarningCaption))) return false;
@@ -49,29 +47,41 @@ namespace {
 bool CheckSource(DialogPort& port, const std::string& path) {
   const BmpCheckResult result = CheckBmpFile(path);
   if (const auto message = CheckMessage(result)) Show(port, *message);
+  if (result == BmpCheckResult::kRefusedSilently) {
+    // A file that cannot be opened (gone, a folder, a pipe) is said, not passed over.
+    std::string reason = ReadRefusalReason(path);
+    if (reason.empty()) reason = "无法读取";
+    port.ShowMessage(MessageBoxKind::kSystemError, "文件读取失败：" + path + "（" + reason + "）",
+                     std::string(kErrorCaption));
+  }
   return result == BmpCheckResult::kPassed;
 }
 
-bool LoadPhoto(DialogPort& port, const std::string& path) {
-  const PhotoOutcome outcome =
-      LoadSourcePhoto(path, g_colorBmp, g_colorBmpSize, g_alphaBmp, g_alphaBmpSize);
+bool LoadPhoto(DialogPort& port, const std::string& path, SourcePicture& picture) {
+  const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
+                                               picture.alphaBmp, picture.alphaBmpSize);
   if (outcome.result == PhotoLoadResult::kLoaded) return true;
   port.ShowMessage(MessageBoxKind::kSystemError, PhotoMessageText(outcome, path),
                    std::string(kErrorCaption));
   return false;
 }
 
-bool LoadSource(DialogPort& port, const std::string& path, bool photo) {
-  ReleaseSource(port);  // a view over the buffers about to go
-  g_colorBmp.reset();
-  g_colorBmpSize = 0;
-  g_alphaBmp.reset();
-  g_alphaBmpSize = 0;
-  if (photo) return LoadPhoto(port, path);
-  const BmpLoadResult result =
-      LoadSourceBmp(path, g_colorBmp, g_colorBmpSize, g_alphaBmp, g_alphaBmpSize);
-  if (const auto message = LoadMessage(result)) Show(port, *message);
-  return result == BmpLoadResult::kLoaded;
+// The file's picture, after the one on hand is let go; nothing (the refusal
+// shown) when it cannot be decoded.
+SharedSource LoadSource(DialogPort& port, const std::string& path, bool photo) {
+  ReleaseSource(port);
+  SourcePicture picture;
+  if (photo) {
+    if (!LoadPhoto(port, path, picture)) return nullptr;
+    picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
+  } else {
+    const BmpLoadResult result =
+        LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
+                      picture.alphaBmpSize, &picture.opaque);
+    if (const auto message = LoadMessage(result)) Show(port, *message);
+    if (result != BmpLoadResult::kLoaded) return nullptr;
+  }
+  return std::make_shared<const LoadedSource>(path, std::move(picture));
 }
 
 // The picture at its own size at the frame's corner, default drawing settings.
@@ -106,15 +116,13 @@ void OnSelectSource(DialogPort& port) {
   const bool photo = IsPhotoSource(*path);
   if (!photo && !CheckSource(port, *path)) return;
   port.SetControlText(IDC_SOURCE_PATH, *path);
-  if (!LoadSource(port, *path, photo)) return;
+  SharedSource source = LoadSource(port, *path, photo);
+  if (!source) return;
 
-  g_sourceImage = std::make_unique<raster::Image>(
-      raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
-  g_sourcePath = *path;
   g_furthestStep = 0;
   g_scale = 1.0f;
   g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
-  ForgetProposals();
+  InstallSource(port, std::move(source));
   DrawFirstPicture(port);
 
   BeginAtFirstKind(port);

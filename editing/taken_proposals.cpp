@@ -1,21 +1,18 @@
 #include "editing/taken_proposals.h"
 
+#include "editing/current_source.h"
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 
 namespace visage {
 
-int g_sourceSerial = 0;
 bool g_proposalsTaken = false;
 Placements g_takenPlacements{};
 
-void ForgetProposals() {
-  ++g_sourceSerial;
-  g_proposalsTaken = false;
-}
+void ForgetProposals() { g_proposalsTaken = false; }
 
-bool TakeProposals(DialogPort& port, const Placements& proposed, int serial) {
-  if (!g_editing || !g_sourceImage || serial != g_sourceSerial) return false;
+bool TakeProposals(DialogPort& port, const Placements& proposed, std::uint64_t serial) {
+  if (!PortraitInMaking() || serial != CurrentSourceSerial()) return false;
   g_takenPlacements = proposed;
   g_proposalsTaken = true;
   g_anchorX = g_anchorY = 0;  // a drag in progress ends here

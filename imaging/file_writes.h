@@ -33,6 +33,9 @@ int SyncFolderError(const std::filesystem::path& folder);
 // Renames `from` to `to`, replacing a file there, in one step. 0 or the errno value.
 int RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Waits about a millisecond; safe in a signal handler.
+void PauseOneMillisecond();
+
 // Removes a file, whatever the outcome; safe in a signal handler.
 void RemoveFileNow(const std::filesystem::path::value_type* file);
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +60,11 @@ int SyncFolderError(const std::filesystem::path& folder) {
 
 int RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void PauseOneMillisecond() {
+  const timespec millisecond{0, 1000000};
+  ::nanosleep(&millisecond, nullptr);
 }
 
 void RemoveFileNow(const std::filesystem::path::value_type* file) { ::unlink(file); }

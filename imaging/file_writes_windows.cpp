@@ -93,6 +93,8 @@ int RenameReplacing(const std::filesystem::path& from, const std::filesystem::pa
   }
 }
 
+void PauseOneMillisecond() { ::Sleep(1); }
+
 void RemoveFileNow(const std::filesystem::path::value_type* file) { ::DeleteFileW(file); }
 
 std::uint64_t CurrentProcessId() { return ::GetCurrentProcessId(); }

@@ -28,12 +28,31 @@ struct Slot {
 };
 constinit std::array<Slot, 64> g_slots{};  // constant-initialized: no page is touched at start-up
 std::atomic<unsigned> g_temporaryCount{0};
+// A writer registers its temporary before creating it and counts itself in
+// g_creating meanwhile. When the program is interrupted, g_ending stops new
+// creations, and the clean-up waits for those under way before it removes
+// what they made.
+std::atomic<int> g_creating{0};
+std::atomic<bool> g_ending{false};
+constexpr int kCreatingWaitMs = 200;
 
-// Runs when the user interrupts the program, perhaps in a signal handler.
-void RemoveRegisteredTemporaries() {
+void RemoveRegistered() {
   for (Slot& slot : g_slots) {
     if (slot.state.load() == 2) RemoveFileNow(slot.path);
   }
+}
+
+// Runs when the user interrupts the program, perhaps in a signal handler,
+// while the writers' threads go on: a file being created meanwhile is there
+// once the count drops, and goes with the second pass. (Interrupted on a
+// thread that is creating one, the wait ends by time.)
+void RemoveRegisteredTemporaries() {
+  g_ending.store(true);
+  RemoveRegistered();
+  for (int waited = 0; waited < kCreatingWaitMs && g_creating.load() > 0; ++waited) {
+    PauseOneMillisecond();
+  }
+  RemoveRegistered();
 }
 
 // The slot that now holds `temporary`, or -1.
@@ -68,6 +87,27 @@ std::uint64_t OwnerOf(const std::string& name) {
   return pid;
 }
 
+// One attempt at a new temporary named `temporary`, registered before it is
+// created. Invalid (errno set) when it cannot be created, unregistered then.
+FileDescriptor CreateRegistered(const std::filesystem::path& temporary, int& registration) {
+  g_creating.fetch_add(1);
+  if (g_ending.load()) {
+    g_creating.fetch_sub(1);
+    errno = EINTR;
+    return FileDescriptor(kNoFile);
+  }
+  registration = Register(temporary);
+  FileDescriptor out = CreateNewFile(temporary);
+  const int createError = errno;
+  if (!out.valid()) {
+    ForgetTemporary(registration);
+    registration = -1;
+  }
+  g_creating.fetch_sub(1);
+  errno = createError;
+  return out;
+}
+
 }  // namespace
 
 FileDescriptor CreateTemporary(const std::filesystem::path& folder,
@@ -76,8 +116,7 @@ FileDescriptor CreateTemporary(const std::filesystem::path& folder,
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder / (std::string(kPrefix) + std::to_string(CurrentProcessId()) + "-" +
                           std::to_string(g_temporaryCount.fetch_add(1)) + std::string(kSuffix));
-    FileDescriptor out = CreateNewFile(temporary);
-    if (out.valid()) registration = Register(temporary);
+    FileDescriptor out = CreateRegistered(temporary, registration);
     if (out.valid() || errno != EEXIST) return out;
   }
   errno = EEXIST;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editing/export_pipeline.h"
+#include "editing/loaded_source.h"
 #include "editing/portrait_kinds.h"
 #include "editing/preview_renderer.h"
 #include "imaging/masks.h"
@@ -61,16 +62,31 @@ std::vector<std::uint8_t> MakeBmp(bool alphaAsGray) {
 // One renderer for the whole run, as the window keeps one per source: what
 // the source images keep between draws (their halved copies) is made once,
 // by the warm-up, not in the timed loops.
+ByteBuffer ToBuffer(const std::vector<std::uint8_t>& bytes) {
+  ByteBuffer buffer = ByteBuffer::Allocate(bytes.size());
+  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  return buffer;
+}
+
+SharedSource MakeSource() {
+  const std::vector<std::uint8_t> color = MakeBmp(false);
+  const std::vector<std::uint8_t> alpha = MakeBmp(true);
+  SourcePicture picture;
+  picture.colorBmp = ToBuffer(color);
+  picture.colorBmpSize = static_cast<std::int32_t>(color.size());
+  picture.alphaBmp = ToBuffer(alpha);
+  picture.alphaBmpSize = static_cast<std::int32_t>(alpha.size());
+  return std::make_shared<const LoadedSource>("bench.bmp", std::move(picture));
+}
+
 struct Fixture {
-  std::vector<std::uint8_t> color = MakeBmp(false);
-  std::vector<std::uint8_t> alpha = MakeBmp(true);
   std::atomic<int> delivered{0};
   PreviewRenderer renderer{
       [this](int, const raster::Bitmap&, std::uint64_t) { delivered.fetch_add(1); }};
   Fixture() {
     FillKindsTable();
     LoadMasks(BuiltInMaskResources());
-    renderer.SetSource(color.data(), color.size(), alpha.data(), alpha.size());
+    renderer.SetSource(MakeSource());
     Placements placements;
     for (float scale : {0.10f, 0.12f, 0.2f, 0.29f}) {
       placements.fill({-2600, -1700, scale});

@@ -14,6 +14,8 @@
 #include "dialog_fixture.h"
 #include "editing/control_ids.h"
 #include "editing/editing_state.h"
+#include "editing/handlers.h"
+#include "editing/recipe.h"
 #include "modal_answers.h"
 
 using namespace visage;
@@ -45,9 +47,26 @@ class ProposalTest : public QObject {
     return values;
   }
 
+  void SelectSourceAbandoning(const QString& path) {
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
+    OnContinue(*m_dialog);
+  }
   void SelectSource(const QString& path) {
     m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
     Button(IDC_SELECT_SOURCE)->click();
+  }
+  // A recipe of the 120 x 90 wall, number 5, every kind at the frame's corner.
+  QString WallRecipe() {
+    Recipe recipe;
+    recipe.source = Wall().toStdString();
+    recipe.sourceWidth = 120;
+    recipe.sourceHeight = 90;
+    recipe.number = 5;
+    const QString path = m_dir.filePath("wall.json");
+    std::string error;
+    if (!WriteRecipe(recipe, path.toStdString(), error)) qWarning() << error.c_str();
+    return path;
   }
   QString Wall() {
     const QString path = m_dir.filePath("wall.bmp");
@@ -89,6 +108,32 @@ class ProposalTest : public QObject {
   void faceSearchThreadRunsNiced() {
     QTRY_VERIFY_WITH_TIMEOUT(ThreadNiceValues().contains(10), 10000);
     QVERIFY(ThreadNiceValues().contains(0));
+  }
+
+  // Whatever made the source current, the search is for it: a recipe opened
+  // first starts one, and a recipe opened after a picture forgets the
+  // picture's proposals at once.
+  void aRecipeMakesItsSourceTheOneSearched() {
+    PreviewWindow preview(m_dialog.get());
+    preview.AnswerNextRecipeDialogForTesting(WallRecipe().toStdString());
+    preview.openRecipeButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QVERIFY(!m_dialog->proposals().ReadyProposal()->found);
+
+    SelectSourceAbandoning(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QVERIFY(m_dialog->proposals().ReadyProposal()->found);
+
+    AnswerMessageBox(QMessageBox::Ok, nullptr);  // abandon the face's portrait
+    preview.AnswerNextRecipeDialogForTesting(WallRecipe().toStdString());
+    preview.openRecipeButton()->click();
+    QVERIFY(!m_dialog->proposals().ProposalsReady());
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(g_offsetX, 0);  // the face's placements are not the wall's
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QVERIFY(!m_dialog->proposals().ReadyProposal()->found);
   }
 
   void noFaceSaysSoAndChangesNothing() {

@@ -113,6 +113,19 @@ TEST_F(CompanionTest, PointerZoomStepsPerNotchAboutThePointer) {
   EXPECT_EQ(g_scale, 1.0f);
 }
 
+// The pointer's zoom steps by the sensitivity set, as the wheel's own does.
+TEST_F(CompanionTest, PointerZoomFollowsTheSensitivity) {
+  for (const int sensitivity : {1, 6}) {
+    SCOPED_TRACE(sensitivity);
+    PlaceAt(0, 0, 1.0f);
+    g_sensitivity = sensitivity;
+    OnZoomAbout(port, 120, {0, 0});
+    EXPECT_EQ(g_scale, ZoomIn(1.0f, sensitivity));
+    OnZoomAbout(port, -240, {0, 0});
+    EXPECT_EQ(g_scale, ZoomOut(ZoomOut(ZoomIn(1.0f, sensitivity), sensitivity), sensitivity));
+  }
+}
+
 TEST(ZoomPivot, ThePointUnderThePivotStays) {
   const struct {
     Point offset, pivot;

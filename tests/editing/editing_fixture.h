@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "editing/control_ids.h"
+#include "editing/current_source.h"
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"

@@ -239,51 +239,83 @@ TEST_F(ExportTest, WithoutASecondThreadTheSameFilesAreWritten) {
   }
 }
 
-// A frame whose memory cannot be had stops the save at its kind, with the
-// reason: the kinds before it are on disk, nothing of it or of the kinds
-// after it (33, the biggest, is made first, so when 32 fails its file is
-// already written and must go), and no temporary file stays.
-TEST_F(ExportTest, ABitmapThatCannotBeHadStopsTheSaveAtItsKind) {
-  for (const int failing : {0, 1, 3}) {
-    SCOPED_TRACE(failing);
-    std::filesystem::remove_all(m_dir / "out");
-    std::filesystem::create_directories(m_dir / "out");
-    KindsTable kinds = StandardKinds();
-    kinds[failing].viewWidth = 1 << 29;  // a frame wider than any bitmap can be
-    const auto failure = ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks,
-                                        Placements{}, 1, m_dir / "out");
-    ASSERT_TRUE(failure);
-    const int kind = 32 + failing;
-    EXPECT_EQ(failure->file, (m_dir / "out" / PortraitFileName(kind, 1)).string());
-    EXPECT_EQ(failure->reason, "内存不足，无法生成 " + std::to_string(kind) + " 号头像");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> before;
-    for (int k = 32; k < kind; ++k) before.push_back(PortraitFileName(k, 1));
-    EXPECT_EQ(names, before);
-  }
-}
-
-// A file that cannot be written ends the save there: the kinds before it are
-// on disk, the next kind (already rendered beside the write) is not written,
-// and no temporary file stays.
-TEST_F(ExportTest, AFileThatCannotBeWrittenEndsTheSaveAtItsKind) {
-  std::filesystem::create_directories(m_dir / "out" / "00034_00001.bmp");
-  const auto failure = Export({});
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->file, (m_dir / "out" / "00034_00001.bmp").string());
-  EXPECT_EQ(failure->reason, "Is a directory");
+// What stands in `folder`, by name.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(m_dir / "out")) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"00032_00001.bmp", "00033_00001.bmp", "00034_00001.bmp"}));
-  EXPECT_EQ(Output(33).size(), 2097206u);
+  return names;
+}
+
+// Five files or none: whichever kind fails, and however (a frame whose memory
+// cannot be had, a folder standing where a file must go, an exception on a
+// staging thread), the number's old files stay as they were, no new file and
+// no temporary file is left, and the failure says what happened.
+TEST_F(ExportTest, AFailedSaveLeavesTheOldFilesOfTheNumber) {
+  struct Case {
+    const char* name;
+    int failingKind;  // index
+    enum { kMemory, kFolderInTheWay, kThrowWhileStaging } how;
+  };
+  const Case cases[] = {
+      {"32 cannot be rendered (33, made first, was staged)", 0, Case::kMemory},
+      {"35 cannot be rendered", 3, Case::kMemory},
+      {"a folder at 34", 2, Case::kFolderInTheWay},
+      {"a staging thread throws", -1, Case::kThrowWhileStaging},
+  };
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path out = m_dir / "out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    for (int kind : {32, 33, 36}) WriteFile(out / PortraitFileName(kind, 1), old);
+    KindsTable kinds = StandardKinds();
+    if (c.how == Case::kMemory) kinds[c.failingKind].viewWidth = 1 << 29;  // no bitmap is so wide
+    if (c.how == Case::kFolderInTheWay) {
+      std::filesystem::create_directory(out / PortraitFileName(32 + c.failingKind, 1));
+    }
+    if (c.how == Case::kThrowWhileStaging) {
+      OnTemporaryWrittenForTesting([] { throw std::bad_alloc(); });
+    }
+    const auto failure =
+        ExportPortrait({m_colorImage, m_alphaImage, false}, kinds, g_masks, Placements{}, 1, out);
+    OnTemporaryWrittenForTesting(nullptr);
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->placedKinds, 0);
+    if (c.how == Case::kMemory) {
+      const std::string kind = std::to_string(32 + c.failingKind);
+      EXPECT_EQ(failure->file, "") << "nothing was written, so no file is named";
+      EXPECT_EQ(failure->reason, "内存不足，无法生成 " + kind + " 号头像");
+      EXPECT_EQ(ExportFailureText(*failure),
+                "保存失败：内存不足，无法生成 " + kind + " 号头像。没有写入任何文件。");
+    } else if (c.how == Case::kFolderInTheWay) {
+      EXPECT_EQ(failure->file, (out / "00034_00001.bmp").string());
+      EXPECT_EQ(failure->reason, "Is a directory");
+    } else {
+      EXPECT_NE(failure->file.find(".bmp"), std::string::npos) << failure->file;
+      EXPECT_EQ(failure->reason, "std::bad_alloc");
+    }
+    std::vector<std::string> expected = {"00032_00001.bmp", "00033_00001.bmp", "00036_00001.bmp"};
+    if (c.how == Case::kFolderInTheWay) expected.insert(expected.begin() + 2, "00034_00001.bmp");
+    EXPECT_EQ(Names(out), expected);
+    for (int kind : {32, 33, 36}) {
+      EXPECT_TRUE(ReadBytes(out / PortraitFileName(kind, 1)) == old) << kind;
+    }
+  }
+}
+
+// The error box names the file, and says whether anything was replaced.
+TEST(ExportFailureTextTest, SaysWhatWasReplaced) {
+  const ExportFailure staged{{"BMPOUT/00034_00001.bmp", "Is a directory"}, 0};
+  EXPECT_EQ(ExportFailureText(staged),
+            "无法写入文件“BMPOUT/00034_00001.bmp”：Is a directory。\n"
+            "没有替换任何头像文件，这张头像仍可再次保存。");
+  const ExportFailure renamed{{"BMPOUT/00035_00001.bmp", "No space left on device"}, 3};
+  EXPECT_NE(ExportFailureText(renamed).find("此前的头像文件已替换"), std::string::npos);
 }
 
 #ifndef _WIN32  // fork; on Windows, tests/imaging/windows_files_test.cpp sweeps a dead writer's
@@ -356,10 +388,11 @@ TEST_F(SaveTest, TypedNumbersNameTheFiles) {
     const char* file;
   } cases[] = {
       {"7", "00032_00007.bmp"}, {"123456", "00032_123456.bmp"}, {"-3", "00032_-00003.bmp"}};
+  const SharedSource source = g_source;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    g_sourceImage = std::make_unique<raster::Image>(
-        raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size()));
+    InstallSource(port, source);
+    g_editing = 1;
     port.texts[IDC_RESOURCE_NUMBER] = c.typed;
     OnSave(port);
     EXPECT_TRUE(Written(c.file));
@@ -415,12 +448,13 @@ TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
     if (i < kKindCount - 1) OnNextStep(port);
   }
   port.texts[IDC_RESOURCE_NUMBER] = "4";
+  const SharedSource source = g_source;
   OnSave(port);
   std::filesystem::current_path(previous);
   ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
 
-  raster::Image colorImage = raster::Image::FromBmp32(g_colorBmp.data(), g_colorBmp.size());
-  raster::Image alphaImage = raster::Image::FromBmp32(g_alphaBmp.data(), g_alphaBmp.size());
+  raster::Image colorImage = source->ColorImage();
+  raster::Image alphaImage = source->AlphaImage(colorImage);
   ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, StandardKinds(),
                               FindMasks(BuiltInMaskResources(), nullptr), wanted, 4,
                               m_dir / "out"));
@@ -451,6 +485,39 @@ TEST_F(SaveTest, FailedSaveThenContinueAndCancelStillSaves) {
   EXPECT_EQ(g_editing, 0);
   EXPECT_TRUE(Written("00035_00001.bmp"));
   EXPECT_TRUE(Written("00036_00001.bmp"));
+}
+
+// An exception on a save's helper thread ends the save with a message, not a
+// hang: nothing is placed and the portrait can be saved again.
+TEST_F(SaveTest, AnExceptionWhileSavingIsToldAndNothingIsPlaced) {
+  OnTemporaryWrittenForTesting([] { throw std::bad_alloc(); });
+  OnSave(port);
+  OnTemporaryWrittenForTesting(nullptr);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_NE(port.messages[0].text.find("std::bad_alloc"), std::string::npos);
+  EXPECT_NE(port.messages[0].text.find("没有替换任何头像文件"), std::string::npos);
+  EXPECT_TRUE(Names(m_dir / "BMPOUT").empty());
+  EXPECT_TRUE(Enabled(IDC_SAVE));
+  OnSave(port);
+  EXPECT_EQ(Names(m_dir / "BMPOUT").size(), 5u);
+}
+
+// After a failed save, "继续制作下一张" gives the portrait up only when asked
+// to: confirmed, 保存 goes with it, whether or not a new picture is chosen.
+TEST_F(SaveTest, FailedSaveThenContinueAndAbandonDisablesSave) {
+  std::filesystem::create_directories(m_dir / "BMPOUT" / "00035_00001.bmp");
+  port.yesNoAnswers = {true};
+  OnSave(port);
+  ASSERT_TRUE(Enabled(IDC_SAVE));
+  for (const bool chooseAnother : {false, true}) {
+    SCOPED_TRACE(chooseAnother);
+    port.okCancelAnswers.push_back(true);
+    port.fileAnswers.push_back(chooseAnother ? std::optional(QuadrantSource(90, 70))
+                                             : std::nullopt);
+    OnContinue(port);
+    EXPECT_FALSE(Enabled(IDC_SAVE));
+    EXPECT_EQ(g_editing, chooseAnother ? 1 : 0);
+  }
 }
 
 }  // namespace

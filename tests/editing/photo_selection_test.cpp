@@ -32,7 +32,8 @@ TEST_F(PhotoSelectionTest, PngIsShownLikeABmp) {
   EXPECT_EQ(g_editing, 1);
   EXPECT_EQ(Buttons(), "0100");
   EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
-  EXPECT_EQ(g_colorBmpSize, 54 + 4 * 60 * 40);
+  ASSERT_TRUE(g_source);
+  EXPECT_EQ(g_source->picture().colorBmpSize, 54 + 4 * 60 * 40);
   EXPECT_EQ(FramePixel(5, 5), kRed);
   EXPECT_EQ(FramePixel(55, 5), kBlue);
   EXPECT_EQ(FramePixel(5, 39), kGreen);
@@ -77,7 +78,7 @@ TEST_F(PhotoSelectionTest, RefusalNamesTheFileInAnErrorBox) {
     EXPECT_EQ(port.messages[0].text.rfind(c.textStart + path, 0), 0u) << port.messages[0].text;
     EXPECT_EQ(g_editing, 0);
     EXPECT_FALSE(g_sourceImage);
-    EXPECT_TRUE(g_colorBmp.empty());
+    EXPECT_FALSE(g_source);
     EXPECT_EQ(Buttons(), "1000");
   }
 }

@@ -1,3 +1,4 @@
+#include "editing/current_source.h"
 #include "editing/taken_proposals.h"
 #include "editing_fixture.h"
 
@@ -15,7 +16,7 @@ TEST_F(ProposalsTest, TakingShowsTheCurrentKindsProposal) {
   Select(QuadrantSource());  // red | blue over green, 100 x 80
   EXPECT_EQ(FramePixel(10, 10), kRed);
   const int shown = port.framesShown;
-  ASSERT_TRUE(TakeProposals(port, FivePlacements(), g_sourceSerial));
+  ASSERT_TRUE(TakeProposals(port, FivePlacements(), CurrentSourceSerial()));
   EXPECT_EQ(port.framesShown, shown + 1);
   EXPECT_EQ(g_offsetX, -50);
   EXPECT_EQ(g_liveX, -50);
@@ -26,7 +27,7 @@ TEST_F(ProposalsTest, TakingShowsTheCurrentKindsProposal) {
 
 TEST_F(ProposalsTest, NextStepMovesToTheNextKindsProposal) {
   Select(QuadrantSource());
-  ASSERT_TRUE(TakeProposals(port, FivePlacements(), g_sourceSerial));
+  ASSERT_TRUE(TakeProposals(port, FivePlacements(), CurrentSourceSerial()));
   g_offsetX = g_liveX = -40;  // the user moved kind 32 afterwards
   OnNextStep(port);
   EXPECT_EQ(g_kinds[0].savedX, -40) << "kind 32 keeps what the user made of it";
@@ -48,14 +49,14 @@ TEST_F(ProposalsTest, NextStepMovesToTheNextKindsProposal) {
 
 TEST_F(ProposalsTest, UntakenOrStaleProposalsChangeNothing) {
   Select(QuadrantSource());
-  const int oldSerial = g_sourceSerial;
+  const std::uint64_t oldSerial = CurrentSourceSerial();
   g_offsetX = g_liveX = -5;
   OnNextStep(port);
   EXPECT_EQ(g_offsetX, -5) << "without taking, the placement carries over";
 
   port.okCancelAnswers.push_back(true);  // abandon the portrait in the making
   Select(QuadrantSource(120, 90));
-  ASSERT_NE(g_sourceSerial, oldSerial);
+  ASSERT_NE(CurrentSourceSerial(), oldSerial);
   const int shown = port.framesShown;
   EXPECT_FALSE(TakeProposals(port, FivePlacements(), oldSerial)) << "made for the first source";
   EXPECT_EQ(port.framesShown, shown);
@@ -64,7 +65,7 @@ TEST_F(ProposalsTest, UntakenOrStaleProposalsChangeNothing) {
 
 TEST_F(ProposalsTest, ANewSourceDropsTakenProposals) {
   Select(QuadrantSource());
-  ASSERT_TRUE(TakeProposals(port, FivePlacements(), g_sourceSerial));
+  ASSERT_TRUE(TakeProposals(port, FivePlacements(), CurrentSourceSerial()));
   port.okCancelAnswers.push_back(true);  // abandon the portrait in the making
   Select(QuadrantSource(120, 90));
   ASSERT_EQ(g_editing, 1);
@@ -75,7 +76,7 @@ TEST_F(ProposalsTest, ANewSourceDropsTakenProposals) {
 }
 
 TEST_F(ProposalsTest, NothingToTakeWithoutAPortrait) {
-  EXPECT_FALSE(TakeProposals(port, FivePlacements(), g_sourceSerial));
+  EXPECT_FALSE(TakeProposals(port, FivePlacements(), CurrentSourceSerial()));
   EXPECT_EQ(port.framesShown, 0);
 }
 

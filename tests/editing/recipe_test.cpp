@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstring>
 #include <fstream>
@@ -240,6 +244,51 @@ TEST(SavedFiles, AnyOneOfTheFiveCounts) {
   EXPECT_EQ(existing[0].filename(), "00036_00009.bmp");
   EXPECT_TRUE(existing[0].is_absolute());
   std::filesystem::remove_all(dir);
+}
+
+// A recipe that cannot be used is told before the portrait on hand is put at
+// stake: no question, the picture and its buttons stay, and going on works.
+TEST_F(RecipeSaveTest, AnUnusableRecipeLeavesThePortraitOnHand) {
+  PlaceAndSave(QuadrantSource(), "6");
+  const std::string recipe = Out("recipes/00006.json").string();
+  std::filesystem::rename(m_dir / "quadrants.bmp", m_dir / "moved.bmp");
+  Select(SolidSource(50, 40, kGreen));
+  const SharedSource onHand = g_source;
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.json").c_str(), 0600), 0);
+  const struct {
+    std::string file;
+    std::string says;
+  } cases[] = {{recipe, "已不存在"},
+               {(m_dir / "pipe.json").string(), "not a regular file"},
+               {"/dev/zero", "not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    port.messages.clear();
+    port.okCancelAnswers = {true};  // would give the portrait up, if asked
+    OnOpenRecipe(port, c.file);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_NE(port.messages[0].text.find(c.says), std::string::npos) << port.messages[0].text;
+    EXPECT_TRUE(port.questions.empty());
+    EXPECT_EQ(g_source, onHand);
+    EXPECT_EQ(g_editing, 1);
+    EXPECT_EQ(Buttons(), "0100");
+  }
+  OnNextStep(port);
+  EXPECT_EQ(FramePixel(10, 10), kGreen);
+}
+
+// Temporaries that killed writers left among the recipes go with the next save.
+TEST_F(RecipeSaveTest, ASaveSweepsDeadWritersTemporariesFromTheRecipes) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  std::filesystem::create_directories(Out("recipes"));
+  const std::filesystem::path left = Out("recipes/.visage-" + std::to_string(dead) + "-3.tmp");
+  WriteFile(left, {1, 2, 3});
+  PlaceAndSave(QuadrantSource(), "8");
+  EXPECT_TRUE(std::filesystem::exists(Out("recipes/00008.json")));
+  EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 }  // namespace

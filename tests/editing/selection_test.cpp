@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +17,10 @@ TEST_F(SelectionTest, SuccessShowsThePictureAndEntersEditing) {
   EXPECT_EQ(g_editing, 1);
   EXPECT_EQ(g_step, 0);
   ASSERT_TRUE(g_sourceImage);
-  EXPECT_EQ(g_colorBmpSize, 54 + 4 * 600 * 400);
-  EXPECT_EQ(g_alphaBmpSize, g_colorBmpSize);
+  ASSERT_TRUE(g_source);
+  EXPECT_EQ(g_source->picture().colorBmpSize, 54 + 4 * 600 * 400);
+  EXPECT_EQ(g_source->picture().alphaBmpSize, g_source->picture().colorBmpSize);
+  EXPECT_EQ(g_source->path(), path);
   EXPECT_EQ(Buttons(), "0100");
   EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
   EXPECT_EQ(port.texts[IDC_KIND_CAPTION], g_kindCaptions[0]);
@@ -87,16 +91,36 @@ TEST_F(SelectionTest, EndsEarlyWithTheStateEachEndLeaves) {
   }
 }
 
+// A file that cannot even be opened as one (a pipe, a folder, one gone
+// since it was chosen) is said, naming it; the portrait does not begin.
+TEST_F(SelectionTest, AFileThatCannotBeOpenedIsSaid) {
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.bmp").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {{(m_dir / "pipe.bmp").string(), "not a regular file"},
+               {m_dir.string(), "Is a directory"},
+               {(m_dir / "gone.bmp").string(), "No such file or directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    port.messages.clear();
+    Select(c.path);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kSystemError);
+    EXPECT_EQ(port.messages[0].caption, "错误!");
+    EXPECT_EQ(port.messages[0].text, "文件读取失败：" + c.path + "（" + c.reason + "）");
+    EXPECT_EQ(g_editing, 0);
+  }
+}
+
 TEST_F(SelectionTest, DecoderRefusalDropsTheOldImages) {
   Select(QuadrantSource());
   g_editing = 0;  // as after a save
-  g_sourceImage.reset();
   std::vector<std::uint8_t> depth8 = MakeBmp(4, 4, 24, [](int, int) { return kRed; });
   depth8[28] = 8;
   Select(WriteFile(m_dir / "eight.bmp", depth8));
-  EXPECT_TRUE(g_colorBmp.empty());
-  EXPECT_TRUE(g_alphaBmp.empty());
-  EXPECT_EQ(g_colorBmpSize, 0);
+  EXPECT_FALSE(g_source);
+  EXPECT_FALSE(g_sourceImage);
 }
 
 TEST_F(SelectionTest, AbandonDeclinedLeavesThePortraitUntouched) {
@@ -137,7 +161,7 @@ TEST_F(SelectionTest, AbandonConfirmedThenCancelledLeavesABlankPortrait) {
   EXPECT_EQ(port.cropClears, 1);
   EXPECT_EQ(g_step, 0);
   EXPECT_EQ(port.cropView.width(), 480);
-  EXPECT_FALSE(g_colorBmp.empty()) << "the old images stay until a new file passes the check";
+  EXPECT_FALSE(g_source) << "an abandoned portrait lets its picture go";
 }
 
 TEST_F(SelectionTest, AbandonConfirmedThenANewPicture) {

@@ -215,5 +215,22 @@ TEST(DrawPaths, Avx2GivesTheBytesOfSse2) {
   });
 }
 
+// Frames reduced as an export reduces them (by 2, 3 and 6, and shrunk), with
+// straight alpha of every value: many rows and columns of the vector paths.
+TEST(DrawPaths, Avx2GivesTheBytesOfSse2ForLargeStraightAlphaReductions) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  const Case cases[] = {
+      {480, 480, false, M::kHighQuality, 0, 0, 240, 240, 256, 256},
+      {422, 422, false, M::kHighQualityBilinear, 0, 0, 140, 140, 256, 256},
+      {288, 288, false, M::kHighQuality, 0, 0, 48, 48, 64, 64},
+      {640, 350, false, M::kDefault, 3, 1, 321, 177, 512, 256},
+  };
+  unsigned seed = 100;
+  for (const Case& c : cases) {
+    ExpectSameDraw(c, seed++, {ImageTone::kColour, false}, {ImageTone::kColour, true}, ColourPixel);
+    ExpectSameDraw(c, seed++, {ImageTone::kGray, false}, {ImageTone::kGray, true}, GrayPixel);
+  }
+}
+
 }  // namespace
 }  // namespace visage::raster

@@ -1,0 +1,38 @@
+#include "editing/current_source.h"
+
+#include <utility>
+
+#include "editing/editing_state.h"
+#include "editing/portrait_kinds.h"
+#include "editing/taken_proposals.h"
+
+namespace visage {
+
+void InstallSource(DialogPort& port, SharedSource source) {
+  g_sourceImage.reset();  // a view over the old source's bytes
+  g_source = std::move(source);
+  if (g_source) {
+    g_sourceImage = std::make_unique<raster::Image>(g_source->ColorImage());
+    g_sourcePath = g_source->path();
+  }
+  ForgetProposals();
+  port.SourceChanged(g_source);
+}
+
+SharedSource CurrentSource() { return g_source; }
+
+std::uint64_t CurrentSourceSerial() { return g_source ? g_source->serial() : 0; }
+
+bool PortraitInMaking() { return g_editing && g_source != nullptr; }
+
+int CurrentKindIndex() { return g_step; }
+
+Placement LivePlacement() { return {g_liveX, g_liveY, g_scale}; }
+
+bool DragInProgress() { return g_anchorX != 0 || g_anchorY != 0; }
+
+const KindsTable& KindsInUse() { return g_kinds; }
+
+const KindMasks& MasksInUse() { return g_masks; }
+
+}  // namespace visage
