@@ -20,6 +20,7 @@
 #include "editing/control_ids.h"
 #include "editing/current_source.h"
 #include "editing/handlers.h"
+#include "editing/preview_port.h"
 #include "placing/landmark_model.h"
 
 namespace visage {

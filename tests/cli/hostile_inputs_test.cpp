@@ -80,12 +80,15 @@ TEST_F(HostileInputTest, ALinkFollowedByDotDotIsReadAsTheSystemReadsIt) {
     EXPECT_EQ(ReadAll(m_dir / "viaManifest" / name), ReadAll(m_dir / "viaRecipe" / name));
   }
 
-  // place prints the file it read.
+  // place reads, and prints, the file the system opens: a face there, none
+  // in the file a lexical reading names.
+  fs::copy_file(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp", m_dir / "real" / "person.bmp");
+  Picture(m_dir / "work" / "person.bmp", 30);
   const fs::path previous = fs::current_path();
   fs::current_path(m_dir / "work");
-  Run({"place", "link/../face.bmp"});
+  Run({"place", "link/../person.bmp", "--number", "7"});
   fs::current_path(previous);
-  EXPECT_EQ(m_out.rfind((m_dir / "real" / "face.bmp").string() + "\t", 0), 0u) << m_out;
+  EXPECT_EQ(m_out.rfind((m_dir / "real" / "person.bmp").string() + "\t7", 0), 0u) << m_out << m_err;
 }
 
 // Exceptions of the file system end a command with a message, never an abort.

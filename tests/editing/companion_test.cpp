@@ -1,4 +1,5 @@
 #include "editing/companion_handlers.h"
+#include "editing/crop_geometry.h"
 #include "editing/zoom_pivot.h"
 #include "editing_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "editing/crop_geometry.h"
 #include "editing/export_pipeline.h"
 #include "editing_fixture.h"
+#include "imaging/replace_file.h"
 #include "imaging/source_bmp.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
@@ -499,7 +500,9 @@ TEST_F(SaveTest, AnExceptionWhileSavingIsToldAndNothingIsPlaced) {
   EXPECT_TRUE(Names(m_dir / "BMPOUT").empty());
   EXPECT_TRUE(Enabled(IDC_SAVE));
   OnSave(port);
-  EXPECT_EQ(Names(m_dir / "BMPOUT").size(), 5u);
+  EXPECT_EQ(Names(m_dir / "BMPOUT"),
+            (std::vector<std::string>{"00032_00001.bmp", "00033_00001.bmp", "00034_00001.bmp",
+                                      "00035_00001.bmp", "00036_00001.bmp", "recipes"}));
 }
 
 // After a failed save, "继续制作下一张" gives the portrait up only when asked
