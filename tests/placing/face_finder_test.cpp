@@ -69,6 +69,44 @@ TEST_F(FaceFinderTest, EveryFaceOfAGroupIsProposed) {
   EXPECT_TRUE(ProposeAll(*s_finder, wall.View(), kFrames).empty());
 }
 
+// `in` blurred by a box of (2 r + 1) pixels, twice (close to a Gaussian).
+Picture Blurred(const Picture& in, int r) {
+  Picture out = in;
+  for (int pass = 0; pass < 4; ++pass) {
+    const Picture from = out;
+    const bool across = pass % 2 == 0;
+    for (int y = 0; y < in.height; ++y)
+      for (int x = 0; x < in.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0, n = 0;
+          for (int d = -r; d <= r; ++d) {
+            const int sx = across ? x + d : x, sy = across ? y : y + d;
+            if (sx < 0 || sy < 0 || sx >= in.width || sy >= in.height) continue;
+            sum += from.At(sx, sy)[c];
+            ++n;
+          }
+          out.At(x, y)[c] = static_cast<std::uint8_t>(sum / n);
+        }
+  }
+  return out;
+}
+
+// Beside a larger copy of itself that is out of focus, the sharp face is the
+// one taken: the detector is surer of it, though it is smaller.
+TEST_F(FaceFinderTest, TheSharpFaceIsTakenBeforeALargerBlurredOne) {
+  const Picture large = Blurred(testing::Scaled(*s_astronaut, 1.6), 3);
+  Picture both = testing::Padded(large, s_astronaut->width + large.width + 40, large.height,
+                                 s_astronaut->width + 40, 0);
+  for (int y = 0; y < s_astronaut->height; ++y)
+    std::copy_n(s_astronaut->At(0, y), 4 * s_astronaut->width, both.At(0, y + 40));
+  const std::optional<FaceLines> face = s_finder->Find(both.View());
+  ASSERT_TRUE(face);
+  EXPECT_NEAR(face->centerX, 83, 8) << "the larger, blurred face was taken";
+  EXPECT_NEAR(face->browY, 64 + 40, 8);
+  // Both are faces to the detector, so the choice is the confidence's.
+  EXPECT_EQ(ProposeAll(*s_finder, both.View(), kFrames).size(), 2u);
+}
+
 TEST_F(FaceFinderTest, SmallFaceFoundOnTheEnlargedCopy) {
   // Half size: the face is below the detector's smallest window.
   const Picture half = testing::Scaled(*s_astronaut, 0.5);
