@@ -59,7 +59,7 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, std::s
 }  // namespace
 
 int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::vector<std::string> sources;
+  std::vector<std::filesystem::path> sources;
   std::int32_t number = 1;
   std::filesystem::path sheet;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -95,10 +95,10 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (wide > std::numeric_limits<std::int32_t>::max())
       problem = "编号超过 2147483647";
     else
-      problem = PlaceSource(sources[i], static_cast<std::int32_t>(wide), line, notes);
-    for (const std::string& note : notes) err << sources[i] << ": " << note << "\n";
+      problem = PlaceSource(sources[i].string(), static_cast<std::int32_t>(wide), line, notes);
+    for (const std::string& note : notes) err << sources[i].string() << ": " << note << "\n";
     if (!problem.empty()) {
-      err << sources[i] << ": " << problem << "\n";
+      err << sources[i].string() << ": " << problem << "\n";
       ++failed;
       continue;
     }
