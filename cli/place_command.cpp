@@ -42,7 +42,7 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, std::s
   if (error) return "无法确定当前文件夹：" + error.message();
   const ResolvedSource source = ResolveSource(here, argument);
   if (!source.error.empty()) return source.error;
-  const std::string path = source.path.string();
+  const std::string path = Utf8FromPath(source.path);
   if (path.find_first_of("\t\r\n") != std::string::npos)
     return "路径含有制表符或换行，不能写入清单";
   SourcePicture picture;
@@ -95,10 +95,10 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (wide > std::numeric_limits<std::int32_t>::max())
       problem = "编号超过 2147483647";
     else
-      problem = PlaceSource(sources[i].string(), static_cast<std::int32_t>(wide), line, notes);
-    for (const std::string& note : notes) err << sources[i].string() << ": " << note << "\n";
+      problem = PlaceSource(Utf8FromPath(sources[i]), static_cast<std::int32_t>(wide), line, notes);
+    for (const std::string& note : notes) err << Utf8FromPath(sources[i]) << ": " << note << "\n";
     if (!problem.empty()) {
-      err << sources[i].string() << ": " << problem << "\n";
+      err << Utf8FromPath(sources[i]) << ": " << problem << "\n";
       ++failed;
       continue;
     }

@@ -2,8 +2,11 @@
 // file while naming another: links, loops, NUL bytes, pipes, a current folder
 // that is gone, unreadable manifests among good ones.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +45,7 @@ class HostileInputTest : public CliFixture {
   }
 };
 
+#ifndef _WIN32  // links, pipes, devices and a removed current folder, as Linux has them
 // "link/../face.bmp", with link pointing into another folder, is the face.bmp
 // the system opens: beside the link's target. Manifests and recipes read the
 // same text the same way, and the file read is the file named.
@@ -158,6 +162,8 @@ TEST_F(HostileInputTest, AnOutputFolderBehindABadLinkIsNamedWithItsReason) {
     EXPECT_NE(m_err.find((m_dir / c.link).string() + ": " + c.reason), std::string::npos) << m_err;
   }
 }
+
+#endif
 
 // How many files are being written at the moment, and the most there were.
 std::atomic<int> g_writing{0};

@@ -1,6 +1,8 @@
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstring>
@@ -254,13 +256,16 @@ TEST_F(RecipeSaveTest, AnUnusableRecipeLeavesThePortraitOnHand) {
   std::filesystem::rename(m_dir / "quadrants.bmp", m_dir / "moved.bmp");
   Select(SolidSource(50, 40, kGreen));
   const SharedSource onHand = g_source;
-  ASSERT_EQ(::mkfifo((m_dir / "pipe.json").c_str(), 0600), 0);
-  const struct {
+  struct Case {
     std::string file;
     std::string says;
-  } cases[] = {{recipe, "已不存在"},
-               {(m_dir / "pipe.json").string(), "not a regular file"},
-               {"/dev/zero", "not a regular file"}};
+  };
+  std::vector<Case> cases = {{recipe, "已不存在"}};
+#ifndef _WIN32  // a pipe and a device, where a recipe read whole would wait or never end
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.json").c_str(), 0600), 0);
+  cases.push_back({(m_dir / "pipe.json").string(), "not a regular file"});
+  cases.push_back({"/dev/zero", "not a regular file"});
+#endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     port.messages.clear();
@@ -277,6 +282,7 @@ TEST_F(RecipeSaveTest, AnUnusableRecipeLeavesThePortraitOnHand) {
   EXPECT_EQ(FramePixel(10, 10), kGreen);
 }
 
+#ifndef _WIN32  // fork
 // Temporaries that killed writers left among the recipes go with the next save.
 TEST_F(RecipeSaveTest, ASaveSweepsDeadWritersTemporariesFromTheRecipes) {
   const pid_t dead = ::fork();
@@ -290,6 +296,7 @@ TEST_F(RecipeSaveTest, ASaveSweepsDeadWritersTemporariesFromTheRecipes) {
   EXPECT_TRUE(std::filesystem::exists(Out("recipes/00008.json")));
   EXPECT_FALSE(std::filesystem::exists(left));
 }
+#endif
 
 }  // namespace
 }  // namespace visage::testing

@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <vector>
@@ -94,13 +96,16 @@ TEST_F(SelectionTest, EndsEarlyWithTheStateEachEndLeaves) {
 // A file that cannot even be opened as one (a pipe, a folder, one gone
 // since it was chosen) is said, naming it; the portrait does not begin.
 TEST_F(SelectionTest, AFileThatCannotBeOpenedIsSaid) {
-  ASSERT_EQ(::mkfifo((m_dir / "pipe.bmp").c_str(), 0600), 0);
-  const struct {
+  struct Case {
     std::string path;
     std::string reason;
-  } cases[] = {{(m_dir / "pipe.bmp").string(), "not a regular file"},
-               {m_dir.string(), "Is a directory"},
-               {(m_dir / "gone.bmp").string(), "No such file or directory"}};
+  };
+  std::vector<Case> cases = {{m_dir.string(), "Is a directory"},
+                             {(m_dir / "gone.bmp").string(), "No such file or directory"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((m_dir / "pipe.bmp").c_str(), 0600), 0);
+  cases.push_back({(m_dir / "pipe.bmp").string(), "not a regular file"});
+#endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     port.messages.clear();
