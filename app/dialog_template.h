@@ -16,6 +16,7 @@ struct ControlTemplate {
   QRect units;
   bool tabStop;
   bool readOnly;
+  const char* name;  // accessible name, for screen readers and tests; empty: the text
 };
 
 inline constexpr int kDialogWidthUnits = 447;

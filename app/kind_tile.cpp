@@ -3,20 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/preview_layout.h"
 #include "editing/portrait_kinds.h"
 
 namespace visage {
-namespace {
-
-constexpr int kMargin = 6;
-constexpr int kTextHeight = 36;
-
-QSize OutputSize(int kindIndex) {
-  const PortraitKind& kind = StandardKinds()[kindIndex];
-  return {kind.outWidth, kind.outHeight};
-}
-
-}  // namespace
 
 void PaintCheckerboard(QPainter& painter, const QRect& rect) {
   constexpr int kSquare = 8;
@@ -30,23 +20,21 @@ void PaintCheckerboard(QPainter& painter, const QRect& rect) {
   painter.restore();
 }
 
-KindTile::KindTile(int kindIndex, QWidget* parent) : QWidget(parent), m_kindIndex(kindIndex) {
+KindTile::KindTile(int kindIndex, QWidget* parent)
+    : QWidget(parent), m_kindIndex(kindIndex), m_shown(KindPictureSize(kindIndex)) {
   setFocusPolicy(Qt::NoFocus);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(QStringLiteral("%1 号").arg(kFirstKindNumber + kindIndex));
 }
 
-// Kinds 35 and 36 are small enough to judge only enlarged.
-bool KindTile::Enlarged() const { return OutputSize(m_kindIndex).width() <= 128; }
+void KindTile::SetDisplay(QSize picture, bool enlarged, int labelHeight) {
+  m_shown = picture;
+  m_enlarged = enlarged;
+  m_labelHeight = labelHeight;
+  update();
+}
 
 QRect KindTile::PictureRect() const {
-  return QRect(QPoint(kMargin, kMargin + kTextHeight), OutputSize(m_kindIndex));
-}
-
-QSize KindTile::sizeHint() const {
-  const QSize out = OutputSize(m_kindIndex);
-  const int width = Enlarged() ? out.width() * 3 + kMargin : out.width();
-  const int height = Enlarged() ? out.height() * 2 : out.height();
-  return {std::max(width, 150) + 2 * kMargin, height + kTextHeight + 2 * kMargin};
+  return QRect(QPoint(kTileMargin, kTileMargin + m_labelHeight), m_shown);
 }
 
 void KindTile::SetPicture(const QImage& picture) {
@@ -57,6 +45,7 @@ void KindTile::SetPicture(const QImage& picture) {
 void KindTile::SetPlacementText(const QString& text) {
   if (text == m_text) return;
   m_text = text;
+  setAccessibleDescription(text);
   update();
 }
 
@@ -79,16 +68,18 @@ void KindTile::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(1, 1, -2, -2));
   }
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRect(kMargin, kMargin, width() - 2 * kMargin, kTextHeight),
+  painter.drawText(QRect(kTileMargin, kTileMargin, width() - 2 * kTileMargin, m_labelHeight),
                    Qt::AlignLeft | Qt::AlignTop, m_text);
   const QRect at = PictureRect();
   PaintCheckerboard(painter, at);
-  if (!m_picture.isNull()) painter.drawImage(at.topLeft(), m_picture);
-  if (Enlarged()) {
-    const QRect big(at.right() + 1 + kMargin, at.top(), at.width() * 2, at.height() * 2);
+  const QRect source(QPoint(0, 0), KindPictureSize(m_kindIndex));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, at.size() != source.size());
+  if (!m_picture.isNull()) painter.drawImage(at, m_picture, source);
+  if (m_enlarged) {
+    const QRect big(at.right() + 1 + kTileMargin, at.top(), at.width() * 2, at.height() * 2);
     PaintCheckerboard(painter, big);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (!m_picture.isNull()) painter.drawImage(big, m_picture);
+    if (!m_picture.isNull()) painter.drawImage(big, m_picture, source);
   }
 }
 

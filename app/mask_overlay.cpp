@@ -26,6 +26,7 @@ MaskOverlay::MaskOverlay(QWidget* cropView) : QWidget(cropView) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(QStringLiteral("蒙版"));
 }
 
 const QImage& MaskOverlay::MaskShade(int kindIndex) {

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -24,9 +24,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
 #include "app/kind_tile.h"
 #include "app/mask_overlay.h"
+#include "app/picture_keys.h"
+#include "app/preview_layout.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/companion_handlers.h"
@@ -39,6 +42,7 @@ namespace visage {
 namespace {
 
 const char kOpenSetting[] = "preview/open";
+const char kAutoPlaceSetting[] = "preview/autoPlaceOnChoice";
 
 QImage ToImage(const raster::Bitmap& canvas) {
   // ARGB32 is blue, green, red, alpha in memory on little-endian machines.
@@ -48,8 +52,9 @@ QImage ToImage(const raster::Bitmap& canvas) {
   return image;
 }
 
+// Three short lines, so the tiles of the small kinds can stay narrow.
 QString PlacementText(int kindIndex, const Placement& p) {
-  return QStringLiteral("%1   X %2   Y %3   缩放 %4")
+  return QStringLiteral("%1 号\nX %2  Y %3\n缩放 %4")
       .arg(kFirstKindNumber + kindIndex)
       .arg(p.x)
       .arg(p.y)
@@ -73,45 +78,75 @@ PreviewWindow::PreviewWindow(CVisageDlg* dialog)
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(dialog->font());
   auto* layout = new QVBoxLayout(this);
-  auto* scroll = new QScrollArea(this);
-  auto* strip = new QWidget(scroll);
-  strip->setLayout(CreateTiles());
-  scroll->setWidget(strip);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  layout->addWidget(scroll, 1);
+  m_tileArea = new QWidget(this);
+  m_tileArea->setMinimumSize(1, 1);
+  m_tileArea->installEventFilter(this);
+  CreateTiles();
+  layout->addWidget(m_tileArea, 1);
   layout->addWidget(CreateControls());
   m_maskOverlay = new MaskOverlay(dialog->cropView());
   m_maskOverlay->hide();
   dialog->installEventFilter(this);
   dialog->cropView()->installEventFilter(this);
   dialog->SetPreview(this);
+  dialog->pictureKeys().AddWindow(this);
   ShowPlacements();
 }
 
 PreviewWindow::~PreviewWindow() {
-  if (m_dialog) m_dialog->SetPreview(nullptr);
+  if (!m_dialog) return;
+  m_dialog->SetPreview(nullptr);
+  m_dialog->autoPlacer().onStatus = nullptr;
+  m_dialog->autoPlacer().onTaken = nullptr;
 }
 
-// Kinds 32 and 34 above 35 and 36, and the tall kind 33 beside them.
-QGridLayout* PreviewWindow::CreateTiles() {
-  auto* grid = new QGridLayout;
-  const struct {
-    int row, column, rowSpan;
-  } cells[kKindCount] = {{0, 0, 1}, {0, 2, 3}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+void PreviewWindow::CreateTiles() {
   for (int i = 0; i < kKindCount; ++i) {
-    m_tiles[i] = new KindTile(i, this);
+    m_tiles[i] = new KindTile(i, m_tileArea);
     m_tiles[i]->onClicked = [this](int kindIndex) { GoToKind(kindIndex); };
-    grid->addWidget(m_tiles[i], cells[i].row, cells[i].column, cells[i].rowSpan, 1,
-                    Qt::AlignTop | Qt::AlignLeft);
   }
-  grid->setRowStretch(2, 1);
-  grid->setColumnStretch(3, 1);
-  return grid;
+}
+
+// The text above a picture at its widest: the longest lines PlacementText makes.
+// Measured as painted, Chinese glyphs from the fallback face included.
+QSize PreviewWindow::LabelSize() const {
+  const QString widest = PlacementText(kKindCount - 1, {-88888, -88888, 88.88f});
+  const QRect box = QFontMetrics(font()).boundingRect(QRect(0, 0, 4000, 4000),
+                                                      Qt::AlignLeft | Qt::AlignTop, widest);
+  return box.size() + QSize(2, 2);
+}
+
+// The tiles fill the area without scroll bars, scaled down where it is small.
+void PreviewWindow::LayOutTiles() {
+  const QSize label = LabelSize();
+  const QSize area = m_tileArea->size();
+  m_layout = FitTiles(area, label);
+  const QPoint origin((area.width() - m_layout.size.width()) / 2, 0);
+  for (int i = 0; i < kKindCount; ++i) {
+    m_tiles[i]->setGeometry(m_layout.tiles[i].translated(origin));
+    m_tiles[i]->SetDisplay(m_layout.pictures[i], m_layout.enlarged, label.height());
+  }
 }
 
 QWidget* PreviewWindow::CreateControls() {
   auto* box = new QWidget(this);
   auto* layout = new QVBoxLayout(box);
+  auto* placing = new QHBoxLayout;
+  m_autoPlace = new QPushButton(QStringLiteral("自动放置"), box);
+  m_autoPlace->setToolTip(
+      m_dialog->takeProposalsAction()->shortcut().toString(QKeySequence::NativeText));
+  m_autoPlaceOnChoice = new QCheckBox(QStringLiteral("选好图片后自动放置"), box);
+  m_autoPlaceOnChoice->setChecked(QSettings().value(kAutoPlaceSetting, false).toBool());
+  m_dialog->autoPlacer().SetAutomatic(m_autoPlaceOnChoice->isChecked());
+  placing->addWidget(m_autoPlace);
+  placing->addWidget(m_autoPlaceOnChoice);
+  placing->addStretch(1);
+  layout->addLayout(placing);
+  m_status = new QLabel(box);
+  m_status->setAccessibleName(QStringLiteral("状态"));
+  m_status->setWordWrap(true);
+  m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_status);
   auto* options = new QHBoxLayout;
   m_zoomAboutPointer = new QCheckBox(QStringLiteral("以指针为中心缩放"), box);
   m_showMask = new QCheckBox(QStringLiteral("显示蒙版"), box);
@@ -119,14 +154,11 @@ QWidget* PreviewWindow::CreateControls() {
   options->addWidget(m_zoomAboutPointer);
   options->addWidget(m_showMask);
   options->addWidget(m_openRecipe);
-  m_autoPlace = new QPushButton(QStringLiteral("自动放置"), box);
-  m_autoPlace->setToolTip(
-      m_dialog->takeProposalsAction()->shortcut().toString(QKeySequence::NativeText));
-  options->addWidget(m_autoPlace);
   options->addStretch(1);
   layout->addLayout(options);
   auto* saved = new QHBoxLayout;
   m_savedFiles = new QLabel(box);
+  m_savedFiles->setAccessibleName(QStringLiteral("已保存的文件"));
   m_savedFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), box);
   m_openFolder->setEnabled(false);
@@ -134,7 +166,7 @@ QWidget* PreviewWindow::CreateControls() {
   saved->addWidget(m_openFolder, 0, Qt::AlignTop);
   layout->addLayout(saved);
   for (QWidget* w : std::initializer_list<QWidget*>{m_zoomAboutPointer, m_showMask, m_openRecipe,
-                                                    m_autoPlace, m_openFolder})
+                                                    m_autoPlace, m_autoPlaceOnChoice, m_openFolder})
     w->setFocusPolicy(Qt::NoFocus);  // the keys belong to the picture
   connect(m_showMask, &QCheckBox::toggled, this, [this](bool on) {
     m_maskOverlay->setGeometry(m_dialog->cropView()->rect());
@@ -142,6 +174,18 @@ QWidget* PreviewWindow::CreateControls() {
   });
   connect(m_openRecipe, &QPushButton::clicked, this, [this] { OpenRecipe(); });
   connect(m_autoPlace, &QPushButton::clicked, this, [this] { TakeProposals(); });
+  connect(m_autoPlaceOnChoice, &QCheckBox::toggled, this, [this](bool on) {
+    QSettings().setValue(kAutoPlaceSetting, on);
+    m_dialog->autoPlacer().SetAutomatic(on);
+  });
+  AutoPlacer& placer = m_dialog->autoPlacer();
+  placer.onStatus = [this](const QString& text) {
+    m_status->setText(text);
+    m_status->setAccessibleDescription(text);
+  };
+  placer.onTaken = [this] { ScheduleRefresh(); };
+  // Ctrl+F here too.
+  addAction(m_dialog->takeProposalsAction());
   connect(m_openFolder, &QPushButton::clicked, this, [this] { OpenFolder(); });
   return box;
 }
@@ -153,6 +197,7 @@ void PreviewWindow::RememberOpen(bool open) { QSettings().setValue(kOpenSetting,
 void PreviewWindow::ShowBesideDialog() {
   if (!m_placedBeside) {
     m_placedBeside = true;
+    m_awaitingFrame = true;
     PlaceBesideDialog();
   }
   show();
@@ -162,23 +207,54 @@ void PreviewWindow::ShowBesideDialog() {
 void PreviewWindow::PlaceBesideDialog() {
   const QScreen* screen = m_dialog->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-  setGeometry(BesideRect(m_dialog->frameGeometry(), area));
+  // The window manager frames both windows alike; until it has framed one,
+  // the frames are unknown and taken as none.
+  const QMargins margins = FrameMargins(isVisible() ? static_cast<QWidget*>(this) : m_dialog);
+  const QRect frame = m_dialog->geometry().marginsAdded(margins);
+  const SideBySide placed = PlaceSideBySide(frame, area);
+  if (placed.dialog.topLeft() != frame.topLeft()) m_dialog->move(placed.dialog.topLeft());
+  setGeometry(placed.preview.marginsRemoved(margins));
 }
 
-QRect BesideRect(const QRect& dialog, const QRect& area) {
+QMargins PreviewWindow::FrameMargins(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect inner = window->geometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
+// Placed again once the window manager has framed the window (no event says
+// so; the first event after it does), so frame and all fit the screen.
+bool PreviewWindow::event(QEvent* event) {
+  if (m_awaitingFrame && isVisible() && !FrameMargins(this).isNull()) {
+    m_awaitingFrame = false;
+    QTimer::singleShot(0, this, [this] { PlaceBesideDialog(); });
+  }
+  return QWidget::event(event);
+}
+
+SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area) {
   constexpr int kWanted = 1250;
   constexpr int kUseful = 560;
+  constexpr int kLeast = 300;
   const int right = area.right() - dialog.right();
   const int left = dialog.left() - area.left();
-  const int height = std::min(area.height(), std::max(dialog.height(), 720));
+  const int height = std::min(area.height(), std::max(dialog.height(), 900));
   const int top = std::clamp(dialog.top(), area.top(), area.bottom() + 1 - height);
-  if (right >= kUseful) return {dialog.right() + 1, top, std::min(kWanted, right), height};
+  if (right >= kUseful)
+    return {dialog, {dialog.right() + 1, top, std::min(kWanted, right), height}};
   if (left >= kUseful) {
     const int width = std::min(kWanted, left);
-    return {dialog.left() - width, top, width, height};
+    return {dialog, {dialog.left() - width, top, width, height}};
   }
-  const int width = std::min(kWanted, area.width()) / 2;
-  return {area.right() + 1 - width, top, width, height};
+  const int width = std::min(kWanted, area.width() - dialog.width());
+  if (width >= kLeast) {
+    const int x = area.left() + (area.width() - dialog.width() - width) / 2;
+    const QRect moved = dialog.translated(x - dialog.left(), 0);
+    return {moved, {moved.right() + 1, top, width, height}};
+  }
+  const int half = std::min(kWanted, area.width()) / 2;
+  return {dialog, {area.right() + 1 - half, top, half, height}};
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
@@ -259,6 +335,7 @@ void PreviewWindow::OpenFolder() {
 }
 
 void PreviewWindow::GoToKind(int kindIndex) {
+  if (m_dialog->AnswerPending()) return;
   OnGoToKind(*m_dialog, kindIndex);
   ScheduleRefresh();
 }
@@ -268,12 +345,14 @@ void PreviewWindow::AnswerNextRecipeDialogForTesting(std::optional<std::string> 
 }
 
 void PreviewWindow::OpenRecipe() {
+  if (m_dialog->AnswerPending()) return;
   std::optional<std::string> path;
   if (!m_recipeAnswersForTesting.empty()) {
     path = m_recipeAnswersForTesting.front();
     m_recipeAnswersForTesting.pop_front();
   } else {
     QFileDialog dialog(this, QStringLiteral("打开配方"));
+    dialog.setWindowModality(Qt::WindowModal);  // the main dialog stays live
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("配方(*.json)"), QStringLiteral("所有文件(*.*)")});
@@ -282,40 +361,9 @@ void PreviewWindow::OpenRecipe() {
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       path = dialog.selectedFiles().first().toStdString();
   }
-  if (!path) return;
+  if (!path || m_dialog->AnswerPending()) return;
   OnOpenRecipe(*m_dialog, *path);
   ScheduleRefresh();
-}
-
-bool PreviewWindow::HandleKey(QKeyEvent* event) {
-  const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      OnMoveBy(*m_dialog, -step, 0);
-      return true;
-    case Qt::Key_Right:
-      OnMoveBy(*m_dialog, step, 0);
-      return true;
-    case Qt::Key_Up:
-      OnMoveBy(*m_dialog, 0, -step);
-      return true;
-    case Qt::Key_Down:
-      OnMoveBy(*m_dialog, 0, step);
-      return true;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      OnZoomAboutCentre(*m_dialog, true);
-      return true;
-    case Qt::Key_Minus:
-      OnZoomAboutCentre(*m_dialog, false);
-      return true;
-    default:
-      return false;
-  }
-}
-
-void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  if (!HandleKey(event)) QWidget::keyPressEvent(event);
 }
 
 bool PreviewWindow::HandleWheel(QWheelEvent* event) {
@@ -323,14 +371,13 @@ bool PreviewWindow::HandleWheel(QWheelEvent* event) {
   const QPoint at = event->position().toPoint();
   if (!m_zoomAboutPointer->isChecked() || !frame.contains(at) || event->angleDelta().y() == 0)
     return false;
+  if (m_dialog->AnswerPending()) return true;
   const QPoint inFrame = at - frame.topLeft();
   OnZoomAbout(*m_dialog, event->angleDelta().y(), {inFrame.x(), inFrame.y()});
   return true;
 }
 
-void PreviewWindow::TakeProposals() {
-  if (m_dialog->proposals().TakeProposals(*m_dialog)) ScheduleRefresh();
-}
+void PreviewWindow::TakeProposals() { m_dialog->autoPlacer().Press(); }
 
 void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
   QMenu menu(m_dialog);
@@ -349,9 +396,12 @@ void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_tileArea) {
+    if (event->type() == QEvent::Resize) LayOutTiles();
+    return false;
+  }
   if (watched == m_dialog->cropView()) {
     if (event->type() == QEvent::Paint) ScheduleRefresh();
-    if (event->type() == QEvent::KeyPress) return HandleKey(static_cast<QKeyEvent*>(event));
     return false;
   }
   switch (event->type()) {

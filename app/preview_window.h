@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/preview_layout.h"
 #include "editing/preview_port.h"
 #include "editing/preview_renderer.h"
 
@@ -22,10 +23,17 @@ class CVisageDlg;
 class KindTile;
 class MaskOverlay;
 
-// Where the preview goes beside `dialog` (frame geometry) on `area`: to its
-// right where the screen has room, else to its left, else over the right half
-// of the screen.
-QRect BesideRect(const QRect& dialog, const QRect& area);
+// Where the dialog and the preview go, as frame geometries on `area`.
+struct SideBySide {
+  QRect dialog;
+  QRect preview;
+};
+
+// The preview to the right of `dialog` where the screen has room, else to its
+// left; where neither side has room, the dialog moves over so both fit side
+// by side (a 1366-pixel screen); on a screen narrower still, the preview
+// takes the right half, over the dialog.
+SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area);
 
 // The companion window "预览": the five kinds as their files will hold them,
 // a way back to an earlier kind, the keyboard moves, recipes and where the
@@ -37,10 +45,14 @@ class PreviewWindow : public QWidget, public PreviewPort {
   ~PreviewWindow() override;
 
   KindTile* tile(int kindIndex) const { return m_tiles[kindIndex]; }
+  // How the tiles are laid out now.
+  const TileLayout& tileLayout() const { return m_layout; }
   QCheckBox* zoomAboutPointer() const { return m_zoomAboutPointer; }
   QCheckBox* showMask() const { return m_showMask; }
   QPushButton* openRecipeButton() const { return m_openRecipe; }
   QPushButton* autoPlaceButton() const { return m_autoPlace; }
+  QCheckBox* autoPlaceOnChoice() const { return m_autoPlaceOnChoice; }
+  QLabel* status() const { return m_status; }
   QPushButton* openFolderButton() const { return m_openFolder; }
   QLabel* savedFiles() const { return m_savedFiles; }
 
@@ -62,13 +74,16 @@ class PreviewWindow : public QWidget, public PreviewPort {
                       const std::filesystem::path& recipe) override;
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QGridLayout* CreateTiles();
+  void CreateTiles();
+  QSize LabelSize() const;
+  void LayOutTiles();
   void PlaceBesideDialog();
+  static QMargins FrameMargins(const QWidget* window);
   QWidget* CreateControls();
   void ScheduleRefresh();
   void Refresh();
@@ -78,17 +93,20 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void OpenRecipe();
   void TakeProposals();
   void OpenFolder();
-  bool HandleKey(QKeyEvent* event);
   bool HandleWheel(QWheelEvent* event);
   void ShowFrameMenu(const QPoint& globalPos);
   static void RememberOpen(bool open);
 
   CVisageDlg* m_dialog;
+  QWidget* m_tileArea = nullptr;
   std::array<KindTile*, 5> m_tiles{};
+  TileLayout m_layout;
   QCheckBox* m_zoomAboutPointer = nullptr;
   QCheckBox* m_showMask = nullptr;
   QPushButton* m_openRecipe = nullptr;
   QPushButton* m_autoPlace = nullptr;
+  QCheckBox* m_autoPlaceOnChoice = nullptr;
+  QLabel* m_status = nullptr;
   QPushButton* m_openFolder = nullptr;
   QLabel* m_savedFiles = nullptr;
   MaskOverlay* m_maskOverlay = nullptr;
@@ -98,6 +116,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   bool m_refreshPending = false;
   std::uint64_t m_firstCurrentRequest = 0;  // renders of older requests show another source
   bool m_placedBeside = false;
+  bool m_awaitingFrame = false;
   PreviewRenderer m_renderer;  // last: its thread stops before the widgets go
 };
 

@@ -4,8 +4,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
-#include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/current_source.h"
 
@@ -38,13 +38,12 @@ class CropMenuFilter : public QObject {
 
 }  // namespace
 
-QAction* InstallTakeProposalsCommand(CVisageDlg& dialog, ProposalService& service) {
+QAction* InstallTakeProposalsCommand(CVisageDlg& dialog, AutoPlacer& placer) {
   auto* action = new QAction(QStringLiteral("自动放置"), &dialog);
   action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   action->setShortcutContext(Qt::WindowShortcut);
   action->setShortcutVisibleInContextMenu(true);
-  QObject::connect(action, &QAction::triggered, &dialog,
-                   [&dialog, &service] { service.TakeProposals(dialog); });
+  QObject::connect(action, &QAction::triggered, &dialog, [&placer] { placer.Press(); });
   dialog.addAction(action);
   dialog.installEventFilter(new CropMenuFilter(dialog, *action));
   return action;

@@ -3,17 +3,12 @@
 #include <map>
 #include <system_error>
 
-#include "editing/current_source.h"
 #include "editing/proposed_placements.h"
-#include "editing/taken_proposals.h"
-#include "placing/placing_messages.h"
 
 namespace visage {
 namespace {
 
-constexpr char kProposalCaption[] = "自动放置";
 constexpr int kBackgroundNice = 10;
-constexpr char kNotReadyText[] = "正在寻找人脸，请稍候再试";
 
 // The model takes most of a second to load: every window of the process
 // shares one finder per model file.
@@ -59,48 +54,29 @@ void ProposalService::Search(const SharedSource& source, const LatestJobWorker::
   const placing::GrayCopy copy = placing::MakeGrayCopy(pixels, placing::kDetectionLongSide);
   const std::shared_ptr<const placing::FaceFinder> finder = Finder();
   if (stop()) return;
-  placing::Proposal proposal =
-      placing::ProposeFromCopy(*finder, copy, pixels.width, pixels.height, KindFrames());
+  std::vector<placing::Proposal> faces =
+      placing::ProposeAllFromCopy(*finder, copy, pixels.width, pixels.height, KindFrames());
   if (stop()) return;
   QMetaObject::invokeMethod(
       &m_receiver,
-      [this, serial = source->serial(), proposal = std::move(proposal)] {
-        Deliver(serial, proposal);
-      },
+      [this, serial = source->serial(), faces = std::move(faces)] { Deliver(serial, faces); },
       Qt::QueuedConnection);
 }
 
-void ProposalService::Deliver(std::uint64_t serial, placing::Proposal proposal) {
+void ProposalService::Deliver(std::uint64_t serial, std::vector<placing::Proposal> faces) {
   if (serial != m_serial) return;  // made for a source no longer on show
-  m_ready = std::move(proposal);
+  m_ready = std::move(faces);
   if (m_onReady) m_onReady();
 }
 
 bool ProposalService::ProposalsReady() const { return m_ready.has_value(); }
 
-const placing::Proposal* ProposalService::ReadyProposal() const {
+const std::vector<placing::Proposal>* ProposalService::ReadyFaces() const {
   return m_ready ? &*m_ready : nullptr;
 }
 
-bool ProposalService::TakeProposals(DialogPort& port) {
-  if (!PortraitInMaking()) return false;
-  const std::string caption = kProposalCaption;
-  if (!m_ready || m_serial != CurrentSourceSerial()) {
-    port.ShowMessage(MessageBoxKind::kDialog, kNotReadyText, caption);
-    return false;
-  }
-  const std::vector<std::string> notes = placing::ProposalNotes(*m_ready);
-  if (!m_ready->found) {
-    port.ShowMessage(MessageBoxKind::kDialog, notes.front(), caption);
-    return false;
-  }
-  if (!visage::TakeProposals(port, ProposedPlacements(*m_ready), m_serial)) return false;
-  if (!notes.empty()) {
-    std::string text;
-    for (const std::string& note : notes) text += (text.empty() ? "" : "\n") + note;
-    port.ShowMessage(MessageBoxKind::kDialog, text, caption);
-  }
-  return true;
+const placing::Proposal* ProposalService::ReadyProposal() const {
+  return m_ready && !m_ready->empty() ? &m_ready->front() : nullptr;
 }
 
 }  // namespace visage

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "editing/dialog_port.h"
 #include "editing/latest_job_worker.h"
@@ -28,15 +29,15 @@ class ProposalService {
   // starts the search for the new one.
   void SetSource(const SharedSource& source);
 
-  // The proposal for the current source is ready (with or without a face).
+  // The proposals for the current source are ready (with or without a face).
   bool ProposalsReady() const;
-  // That proposal; nothing while none is ready.
+  // One for each face, the most confident first (none: no face); nothing
+  // while none is ready.
+  const std::vector<placing::Proposal>* ReadyFaces() const;
+  // The most confident face's; nothing while none is ready or without a face.
   const placing::Proposal* ReadyProposal() const;
-
-  // The user takes the proposals: the current kind shows its own at once and
-  // "下一步" moves to the next kind's. Says so, and changes nothing, when no
-  // face was found or the proposal is not ready yet. True when taken.
-  bool TakeProposals(DialogPort& port);
+  // The source the ready or awaited proposals are for; 0: none.
+  std::uint64_t serial() const { return m_serial; }
 
   // Called on the user-interface thread whenever a proposal becomes ready.
   void SetReadyCallback(std::function<void()> callback) { m_onReady = std::move(callback); }
@@ -46,7 +47,7 @@ class ProposalService {
 
  private:
   void Search(const SharedSource& source, const LatestJobWorker::StopCheck& stop);
-  void Deliver(std::uint64_t serial, placing::Proposal proposal);
+  void Deliver(std::uint64_t serial, std::vector<placing::Proposal> faces);
   std::shared_ptr<const placing::FaceFinder> Finder();
 
   const std::filesystem::path m_modelPath;
@@ -55,7 +56,7 @@ class ProposalService {
   std::shared_ptr<const placing::FaceFinder> m_finder;
 
   std::uint64_t m_serial = 0;  // source the current or pending proposal is for
-  std::optional<placing::Proposal> m_ready;
+  std::optional<std::vector<placing::Proposal>> m_ready;
   std::function<void()> m_onReady;
   LatestJobWorker m_worker;  // last: its thread ends before the rest goes
 };

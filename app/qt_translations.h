@@ -4,10 +4,11 @@ class QCoreApplication;
 
 namespace visage {
 
-// Installs Qt's own Simplified Chinese translations (qtbase_zh_CN from Qt's
-// translations folder), whatever the system's language, so the file dialog
-// and the standard buttons speak the tool's language. False when they are
-// not installed; the texts then stay English.
+// Makes Qt speak the tool's language whatever the system's: Simplified
+// Chinese as the default locale (dates, sizes and the names of file types in
+// the file dialog), Qt's own translations (qtbase_zh_CN from Qt's
+// translations folder) and the few texts that catalogue lacks. False when
+// Qt's translations are not installed; its own texts then stay English.
 bool InstallQtTranslations(QCoreApplication& app);
 
 }  // namespace visage

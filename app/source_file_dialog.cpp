@@ -1,6 +1,10 @@
 #include "app/source_file_dialog.h"
 
+#include <QCollator>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace visage {
 
@@ -32,6 +36,28 @@ void SetUpSourceFileDialog(QFileDialog& dialog) {
   dialog.setNameFilters({pictures, QStringLiteral("所有文件(*.*)")});
   dialog.selectNameFilter(pictures);
   dialog.selectFile(QStringLiteral("*.bmp"));
+}
+
+QStringList PicturePatterns(const QFileDialog& dialog) {
+  const QString filter = dialog.nameFilters().value(0);
+  const QRegularExpressionMatch inside = QRegularExpression(R"(\(([^)]*)\))").match(filter);
+  return inside.captured(1).split(' ', Qt::SkipEmptyParts);
+}
+
+QString NextPictureAfter(const QString& last, const QStringList& patterns) {
+  const QFileInfo lastFile(last);
+  QStringList names =
+      QDir(lastFile.absolutePath()).entryList(patterns, QDir::Files | QDir::Readable);
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(names.begin(), names.end(),
+            [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  const auto after = std::upper_bound(
+      names.begin(), names.end(), lastFile.fileName(),
+      [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  if (after == names.end()) return {};
+  return lastFile.absoluteDir().filePath(*after);
 }
 
 }  // namespace visage

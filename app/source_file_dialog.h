@@ -16,4 +16,12 @@ class SourceFileDialog : public QFileDialog {
 // The set-up SourceFileDialog makes, for a plain QFileDialog.
 void SetUpSourceFileDialog(QFileDialog& dialog);
 
+// The picture after `last` in its folder, by name as people sort them
+// (numbers by value: 2 before 10), among the files the dialog's first filter
+// shows; empty when `last` is the last one.
+QString NextPictureAfter(const QString& last, const QStringList& patterns);
+
+// The patterns of the dialog's first filter ("*.bmp", "*.png", …).
+QStringList PicturePatterns(const QFileDialog& dialog);
+
 }  // namespace visage

@@ -15,6 +15,8 @@ CVisageApp::CVisageApp(int& argc, char** argv) : QApplication(argc, argv) {
 bool CVisageApp::InitInstance() {
   // The one setting kept under it: whether the preview window was open.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  // The dialog's end is the program's end, whatever the preview does.
+  setQuitOnLastWindowClosed(false);
   CVisageDlg dialog;
   PreviewWindow preview(&dialog);
   if (PreviewWindow::OpenAtStart()) {
@@ -22,7 +24,10 @@ bool CVisageApp::InitInstance() {
     QMetaObject::invokeMethod(
         &preview, [&preview] { preview.ShowBesideDialog(); }, Qt::QueuedConnection);
   }
-  dialog.exec();
+  // Not modal: the preview takes the mouse and the keys while the dialog is open.
+  connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit, Qt::QueuedConnection);
+  dialog.show();
+  exec();
   return false;
 }
 

@@ -4,7 +4,9 @@
 
 namespace visage {
 
-// The application object: runs the main dialog modally and then ends.
+// The application object: shows the main dialog beside its preview and runs
+// until the dialog closes. Neither window blocks the other; the dialog's own
+// boxes block the dialog alone.
 class CVisageApp : public QApplication {
  public:
   CVisageApp(int& argc, char** argv);

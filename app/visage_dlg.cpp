@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include "app/app_icon.h"
+#include "app/auto_placer.h"
 #include "app/credit_line.h"
 #include "app/crop_view_widget.h"
 #include "app/dialog_template.h"
 #include "app/digits_validator.h"
+#include "app/picture_keys.h"
 #include "app/proposal_command.h"
 #include "app/proposal_service.h"
 #include "editing/control_ids.h"
@@ -40,6 +42,7 @@ QSize DialogBaseUnits(const QFont& font) {
 CVisageDlg::CVisageDlg(QWidget* parent)
     : QDialog(parent),
       m_proposals(std::make_unique<ProposalService>(placing::LandmarkModelPath())),
+      m_autoPlacer(std::make_unique<AutoPlacer>(*this, *m_proposals)),
       m_appIcon(AppIcon()) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -49,7 +52,8 @@ CVisageDlg::CVisageDlg(QWidget* parent)
   setMouseTracking(true);
   CreateControls();
   ConnectButtons();
-  m_takeProposals = InstallTakeProposalsCommand(*this, *m_proposals);
+  m_takeProposals = InstallTakeProposalsCommand(*this, *m_autoPlacer);
+  m_pictureKeys = new PictureKeys(*this);
   OnInitDialog();
 }
 
@@ -92,6 +96,7 @@ void CVisageDlg::CreateControls() {
         break;
     }
     widget->setGeometry(DialogUnitsToPixels(c.units, base.width(), base.height()));
+    widget->setAccessibleName(QString::fromUtf8(*c.name ? c.name : c.text));
     if (c.kind != ControlKind::kCropView && c.kind != ControlKind::kStatic)
       widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     if (c.tabStop) {
@@ -121,6 +126,7 @@ void CVisageDlg::ConnectButtons() {
 
 void CVisageDlg::SourceChanged(const SharedSource& source) {
   m_proposals->SetSource(source);
+  m_autoPlacer->SourceChanged(source != nullptr);
   if (m_preview) m_preview->SourceChanged(source);
 }
 
@@ -172,6 +178,10 @@ void CVisageDlg::keyPressEvent(QKeyEvent* event) {
 void CVisageDlg::reject() {}
 
 void CVisageDlg::closeEvent(QCloseEvent* event) {
+  if (AnswerPending() || !OnCloseDialog(*this)) {
+    event->ignore();
+    return;
+  }
   event->accept();
   done(0);
 }

@@ -16,7 +16,9 @@ class QPushButton;
 
 namespace visage {
 
+class AutoPlacer;
 class CropViewWidget;
+class PictureKeys;
 class ProposalService;
 
 // The main dialog: builds its controls from the template, forwards clicks,
@@ -30,8 +32,17 @@ class CVisageDlg : public QDialog, public DialogPort {
   CropViewWidget* cropView() const { return m_cropView; }
   // Placements proposed from the face of the source on show.
   ProposalService& proposals() const { return *m_proposals; }
+  // "自动放置", however it is pressed.
+  AutoPlacer& autoPlacer() const { return *m_autoPlacer; }
   // "自动放置" with its shortcut, for the frame's menus and buttons.
   QAction* takeProposalsAction() const { return m_takeProposals; }
+  // The arrow and zoom keys, for this dialog and the windows added to them.
+  PictureKeys& pictureKeys() const { return *m_pictureKeys; }
+
+  // One of the dialog's boxes (a question, a message, the file dialog) waits
+  // for its answer: the handler that opened it is not done yet, so nothing
+  // else may touch the portrait until then.
+  bool AnswerPending() const { return m_openBoxes > 0; }
 
   // Tests answer the next file dialogs in advance, in order; a path chooses
   // it, nothing cancels.
@@ -74,16 +85,21 @@ class CVisageDlg : public QDialog, public DialogPort {
   void OnInitDialog();
   void CreateControls();
   void ConnectButtons();
+  // Runs `box` modal to the dialog alone, the preview staying live.
+  int RunBox(QDialog& box);
 
   std::map<int, QWidget*> m_controls;
   std::deque<std::optional<std::string>> m_fileAnswersForTesting;
   CropViewWidget* m_cropView = nullptr;
   std::unique_ptr<ProposalService> m_proposals;
+  std::unique_ptr<AutoPlacer> m_autoPlacer;
   QAction* m_takeProposals = nullptr;
-  QString m_lastSourceFolder =
-      FirstSourceFolder();  // where the file dialog opens; empty: the current folder
+  PictureKeys* m_pictureKeys = nullptr;
+  QString m_lastSource;  // the file dialog opens beside it; empty: in m_firstFolder
+  const QString m_firstFolder = FirstSourceFolder();  // empty: the current folder
   QIcon m_appIcon;
   bool m_initialised = false;
+  int m_openBoxes = 0;
   PreviewPort* m_preview = nullptr;
 };
 

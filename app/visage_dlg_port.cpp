@@ -64,14 +64,14 @@ void CVisageDlg::SetCursor(CursorShape shape) {
 bool CVisageDlg::AskOkCancel(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
                   this);
-  return box.exec() == QMessageBox::Ok;
+  return RunBox(box) == QMessageBox::Ok;
 }
 
 bool CVisageDlg::AskYesNo(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
                   this);
   box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return RunBox(box) == QMessageBox::Yes;
 }
 
 void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
@@ -79,21 +79,31 @@ void CVisageDlg::ShowMessage(MessageBoxKind kind, const std::string& text,
   switch (kind) {
     case MessageBoxKind::kSystemError: {
       QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok);
-      box.exec();
+      RunBox(box);
       break;
     }
     case MessageBoxKind::kAppWarning: {
       QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), Q(text),
                       QMessageBox::Ok, this);
-      box.exec();
+      RunBox(box);
       break;
     }
     case MessageBoxKind::kDialog: {
       QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, this);
-      box.exec();
+      RunBox(box);
       break;
     }
   }
+}
+
+int CVisageDlg::RunBox(QDialog& box) {
+  // A box without owner (the system's error box) blocks the whole program,
+  // as such a box does.
+  if (box.parentWidget()) box.setWindowModality(Qt::WindowModal);
+  ++m_openBoxes;
+  const int result = box.exec();
+  --m_openBoxes;
+  return result;
 }
 
 void CVisageDlg::AnswerNextFileDialogForTesting(std::optional<std::string> path) {
@@ -107,12 +117,20 @@ std::optional<std::string> CVisageDlg::ChooseSourceFile() {
     m_fileAnswersForTesting.pop_front();
   } else {
     SourceFileDialog dialog(this);
-    if (!m_lastSourceFolder.isEmpty()) dialog.setDirectory(m_lastSourceFolder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!m_lastSource.isEmpty()) {
+      // Where the last picture came from, the next one there ready for Enter.
+      dialog.setDirectory(QFileInfo(m_lastSource).absolutePath());
+      const QString next = NextPictureAfter(m_lastSource, PicturePatterns(dialog));
+      if (!next.isEmpty()) dialog.selectFile(next);
+    } else if (!m_firstFolder.isEmpty()) {
+      dialog.setDirectory(m_firstFolder);
+    }
+    if (RunBox(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return std::nullopt;
     chosen = dialog.selectedFiles().first().toStdString();
   }
   // The next dialog opens where this source was found.
-  if (chosen) m_lastSourceFolder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+  if (chosen) m_lastSource = QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath();
   return chosen;
 }
 

@@ -9,13 +9,15 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kExportUsage[] =
-    "usage: visage-cli export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--auto] [--out "
-    "DIR]\n"
+    "usage: visage-cli export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--auto [--face N]]\n"
+    "       [--out DIR]\n"
     "\n"
     "Writes the five portrait files (kinds 32 to 36) of one source picture.\n"
     "  --number N               portrait resource number (default 1)\n"
     "  --place KIND:X,Y,SCALE   placement of kind 32..36 (default 0,0,1.0)\n"
     "  --auto                   place the kinds without --place from the face\n"
+    "  --face N                 with --auto: the Nth face by the detector's confidence\n"
+    "                           (default 1, the most confident)\n"
     "  --out DIR                output folder (default BMPOUT, created if missing)\n"
     "  --                       ends the options: what follows is the source\n";
 
@@ -42,6 +44,7 @@ struct ExportOptions {
   bool haveSource = false;
   bool help = false;
   bool automatic = false;
+  bool faceGiven = false;
   std::array<bool, kKindCount> placed{};
 };
 
@@ -68,7 +71,8 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
       options.help = true;
       return {};
     }
-    const bool takesValue = arg == "--number" || arg == "--place" || arg == "--out";
+    const bool takesValue =
+        arg == "--number" || arg == "--place" || arg == "--out" || arg == "--face";
     if (takesValue && i + 1 >= args.size()) return arg + " needs a value";
     if (arg == "--number") {
       if (!ParseNumber(args[++i], options.job.number)) return "bad number: " + args[i];
@@ -77,6 +81,9 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
         return "bad placement: " + args[i];
     } else if (arg == "--auto") {
       options.automatic = true;
+    } else if (arg == "--face") {
+      if (!ParseFaceNumber(args[++i], options.job.faceNumber)) return "bad face number: " + args[i];
+      options.faceGiven = true;
     } else if (arg == "--out") {
       options.folder = PathFromUtf8(args[++i]);
       if (options.folder.empty()) return "--out needs a folder name";
@@ -87,6 +94,7 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
     }
   }
   if (!options.help && !options.haveSource) return "no source picture given";
+  if (options.faceGiven && !options.automatic) return "--face needs --auto";
   return {};
 }
 

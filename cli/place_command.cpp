@@ -17,7 +17,7 @@ namespace visage::cli {
 namespace {
 
 constexpr const char kPlaceUsage[] =
-    "usage: visage-cli place SOURCE... [--number N] [--sheet FILE]\n"
+    "usage: visage-cli place SOURCE... [--number N] [--face N] [--sheet FILE]\n"
     "\n"
     "A SOURCE may be a folder: its pictures (BMP, PNG, JPEG..., in name order).\n"
     "Finds the face in each source picture and prints its batch manifest line:\n"
@@ -25,6 +25,8 @@ constexpr const char kPlaceUsage[] =
     "kinds 32 to 36, tab-separated, ready for 'visage-cli batch'. Sources without\n"
     "a face are reported on standard error and keep their number unused.\n"
     "  --number N   number of the first source (default 1), counting up\n"
+    "  --face N     place from the Nth face by the detector's confidence (default 1,\n"
+    "               the most confident); a source with fewer faces says how many it has\n"
     "  --sheet FILE also write a contact sheet (PNG) of the sources, as\n"
     "               'visage-cli review --sheet' does\n";
 
@@ -35,8 +37,8 @@ int Usage(std::ostream& err, const std::string& problem) {
 
 // The manifest line of one source, or the reason there is none. The line
 // names the file that was read: the argument as the system resolves it.
-std::string PlaceSource(const std::string& argument, std::int32_t number, std::string& line,
-                        std::vector<std::string>& notes) {
+std::string PlaceSource(const std::string& argument, std::int32_t number, int faceNumber,
+                        std::string& line, std::vector<std::string>& notes) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   if (error) return "无法确定当前文件夹：" + error.message();
@@ -48,8 +50,8 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, std::s
   SourcePicture picture;
   if (const auto failure = LoadSourcePicture(source.path, picture)) return failure->reason;
   const placing::Proposal proposal = ProposeForSource(
-      {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes);
-  if (!proposal.found) return std::string(placing::kNoFaceText);
+      {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes, faceNumber);
+  if (!proposal.found) return placing::ProposalNotes(proposal)[0];
   line = path + "\t" + std::to_string(number);
   for (const Placement& placement : ProposedPlacements(proposal))
     line += "\t" + FormatPlacement(placement);
@@ -62,6 +64,7 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::vector<std::filesystem::path> sources;
   std::int32_t number = 1;
   std::filesystem::path sheet;
+  int faceNumber = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -74,6 +77,9 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } else if (arg == "--sheet") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--sheet needs a file");
       sheet = PathFromUtf8(args[++i]);
+    } else if (arg == "--face") {
+      if (i + 1 >= args.size()) return Usage(err, "--face needs a value");
+      if (!ParseFaceNumber(args[++i], faceNumber)) return Usage(err, "bad face number: " + args[i]);
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Usage(err, "unknown option " + arg);
     } else {
@@ -95,7 +101,8 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (wide > std::numeric_limits<std::int32_t>::max())
       problem = "编号超过 2147483647";
     else
-      problem = PlaceSource(Utf8FromPath(sources[i]), static_cast<std::int32_t>(wide), line, notes);
+      problem = PlaceSource(Utf8FromPath(sources[i]), static_cast<std::int32_t>(wide), faceNumber,
+                            line, notes);
     for (const std::string& note : notes) err << Utf8FromPath(sources[i]) << ": " << note << "\n";
     if (!problem.empty()) {
       err << Utf8FromPath(sources[i]) << ": " << problem << "\n";

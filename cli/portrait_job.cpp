@@ -20,9 +20,9 @@
 namespace visage::cli {
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
                                    const placing::FaceFinder& finder,
-                                   std::vector<std::string>& notes) {
-  const placing::Proposal proposal =
-      placing::ProposePlacements(finder, placing::PixelsOfBmp32(colorBmp), KindFrames());
+                                   std::vector<std::string>& notes, int faceNumber) {
+  const placing::Proposal proposal = placing::ProposePlacements(
+      finder, placing::PixelsOfBmp32(colorBmp), KindFrames(), faceNumber);
   if (proposal.found)
     for (std::string& note : placing::ProposalNotes(proposal)) notes.push_back(std::move(note));
   return proposal;
@@ -45,9 +45,9 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
   const ByteBuffer& colorBmp = picture.colorBmp;
   Placements placements = job.placements;
   if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
-    const placing::Proposal proposal =
-        ProposeForSource({colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes);
-    if (!proposal.found) return Failure{job.source.string(), std::string(placing::kNoFaceText)};
+    const placing::Proposal proposal = ProposeForSource({colorBmp.data(), colorBmp.size()},
+                                                        SharedFaceFinder(), notes, job.faceNumber);
+    if (!proposal.found) return Failure{job.source.string(), placing::ProposalNotes(proposal)[0]};
     const Placements proposed = ProposedPlacements(proposal);
     for (int i = 0; i < kKindCount; ++i)
       if (job.fromFace[i]) placements[i] = proposed[i];
@@ -110,6 +110,13 @@ bool ParsePlacement(const std::string& text, Placement& placement) {
   const auto [ptr, ec] = std::from_chars(scaleText.data(), end, scale, std::chars_format::fixed);
   if (ec != std::errc() || ptr != end || !std::isfinite(scale) || scale <= 0.0f) return false;
   placement = {x, y, scale};
+  return true;
+}
+
+bool ParseFaceNumber(const std::string& text, int& faceNumber) {
+  std::int32_t number = 0;
+  if (!ParseNumber(text, number) || number < 1) return false;
+  faceNumber = number;
   return true;
 }
 

@@ -23,13 +23,18 @@ struct PortraitJob {
   // From a recipe: the picture size the source had, refused when it changed.
   std::optional<std::pair<std::int32_t, std::int32_t>> expectedSize;
   std::array<bool, kKindCount> fromFace{};  // kinds placed from the face instead
+  int faceNumber = 1;                       // which face: 1 is the most confident
 };
 
-// Proposes the five placements of a decoded source (an in-memory 32-bit BMP),
-// adding what the user should know about them to `notes`.
+// Proposes the five placements of a decoded source (an in-memory 32-bit BMP)
+// from face `faceNumber` (1 = the most confident), adding what the user
+// should know about them to `notes`. Not found: ProposalNotes says why.
 placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
                                    const placing::FaceFinder& finder,
-                                   std::vector<std::string>& notes);
+                                   std::vector<std::string>& notes, int faceNumber = 1);
+
+// Reads "--face N": a whole number from 1 up; false for anything else.
+bool ParseFaceNumber(const std::string& text, int& faceNumber);
 
 // The face finder every command shares, its landmark model loaded on first use.
 const placing::FaceFinder& SharedFaceFinder();

@@ -58,11 +58,16 @@ void OnGoToKind(DialogPort& port, int index) {
   StoreCurrentKind();
   const PortraitKind& kind = g_kinds[index];
   if (kind.savedScale > 0.0f) SetPlacement(kind.savedX, kind.savedY, kind.savedScale);
+  EnterKind(port, index);
+}
+
+void EnterKind(DialogPort& port, int index) {
+  const PortraitKind& kind = g_kinds[index];
   g_step = index;
   port.MoveCropView(kCropViewLeft, kCropViewTop, kind.viewWidth, kind.viewHeight);
   const bool last = index == kKindCount - 1;
   port.EnableControl(IDC_NEXT_STEP, !last);
-  port.EnableControl(IDC_SAVE, last);
+  port.EnableControl(IDC_SAVE, last || g_furthestStep == kKindCount - 1);
   port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[index]);
   port.SetFocus(IDC_CROP_VIEW);
   Redraw(port);

@@ -23,6 +23,11 @@ bool CanGoToKind(int index);
 // the kind's stored placement returns to the frame and the buttons follow.
 void OnGoToKind(DialogPort& port, int index);
 
+// Shows kind `index` with the placement on hand: the frame's size, the
+// caption, the buttons ("下一步" but at the last kind, "保存" once every kind
+// is placed) and the focus on the frame.
+void EnterKind(DialogPort& port, int index);
+
 // Moves the picture by dx, dy pixels (arrow keys), committed at once.
 void OnMoveBy(DialogPort& port, int dx, int dy);
 // One zoom step in (`in`) or out about the frame's centre.

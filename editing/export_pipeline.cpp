@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "editing/crop_geometry.h"
+#include "imaging/file_io.h"
 #include "imaging/portrait_writer.h"
 #include "imaging/replace_file.h"
 #include "imaging/temporary_files.h"
@@ -196,14 +197,14 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
       return Failure{step.string(), error.message()};  // a link in a loop, a folder not searchable
     }
     if (std::filesystem::exists(status)) {
-      return Failure{step.string(), std::generic_category().message(ENOTDIR)};
+      return Failure{step.string(), SystemReason(ENOTDIR)};
     }
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(step, error))) {
       // A link to nothing: what it names is not there to write into.
       return Failure{step.string(), std::generic_category().message(ENOENT)};
     }
     if (!std::filesystem::create_directory(step, error) && error) {
-      return Failure{step.string(), error.message()};
+      return Failure{step.string(), SystemReason(error)};
     }
   }
   return std::nullopt;

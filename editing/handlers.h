@@ -32,4 +32,8 @@ void OnSave(DialogPort& port);
 void OnNextStep(DialogPort& port);
 void OnContinue(DialogPort& port);
 
+// The close box: true when the dialog may end. A portrait in the making is
+// given up only after the abandon question; declining keeps all of it.
+bool OnCloseDialog(DialogPort& port);
+
 }  // namespace visage

@@ -171,7 +171,7 @@ std::optional<Recipe> ReadRecipe(const std::filesystem::path& file, std::string&
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
   if (sizeError) {
-    error = "无法读取" + name + "：" + sizeError.message();
+    error = "无法读取" + name + "：" + SystemReason(sizeError);
     return std::nullopt;
   }
   if (size > kMaxRecipeBytes) {

@@ -61,17 +61,20 @@ std::filesystem::path SaveRecipe(DialogPort& port, std::int32_t number) {
 
 void OnSave(DialogPort& port) {
   if (!g_source) return;  // nothing to save: the button is stale
-  PortraitKind& last = g_kinds[kKindCount - 1];
-  last.savedX = g_offsetX;
-  last.savedY = g_offsetY;
-  last.savedScale = g_scale;
+  // Usable on any kind once every kind is placed: the kind on show keeps what
+  // the user made of it.
+  PortraitKind& current = g_kinds[g_step];
+  current.savedX = g_offsetX;
+  current.savedY = g_offsetY;
+  current.savedScale = g_scale;
   g_furthestStep = kKindCount - 1;
   port.EnableControl(IDC_NEXT_STEP, false);
   port.EnableControl(IDC_SAVE, false);
   port.EnableControl(IDC_CONTINUE, true);
   const std::int32_t number = ReadResourceNumber(port);
-  if (!ExistingPortraitFiles(kOutputFolder, number).empty() &&
-      !port.AskYesNo(ReplaceQuestion(number), std::string(kReplaceCaption))) {
+  const auto existing = ExistingPortraitFiles(kOutputFolder, number);
+  if (!existing.empty() &&
+      !port.AskYesNo(ReplaceQuestion(number, existing), std::string(kReplaceCaption))) {
     KeepPortrait(port);
     return;
   }

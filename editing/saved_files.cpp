@@ -31,9 +31,13 @@ std::vector<std::filesystem::path> ExistingPortraitFiles(const std::filesystem::
   return existing;
 }
 
-std::string ReplaceQuestion(std::int32_t number) {
-  return "BMPOUT 中已有头像资源编号 " + std::to_string(number) + " 的头像文件（" +
-         PortraitFileName(kFirstKindNumber, number) + " 等）。\n要替换它们吗？";
+std::string ReplaceQuestion(std::int32_t number,
+                            const std::vector<std::filesystem::path>& existing) {
+  std::string names;
+  for (const std::filesystem::path& file : existing)
+    names += (names.empty() ? "" : "、") + file.filename().string();
+  return "BMPOUT 中已有头像资源编号 " + std::to_string(number) + " 的头像文件：" + names +
+         "。\n要替换" + (existing.size() == 1 ? "它" : "它们") + "吗？";
 }
 
 std::filesystem::path RecipePath(const std::filesystem::path& folder, std::int32_t number) {

@@ -18,8 +18,10 @@ std::vector<std::filesystem::path> PortraitFiles(const std::filesystem::path& fo
 std::vector<std::filesystem::path> ExistingPortraitFiles(const std::filesystem::path& folder,
                                                          std::int32_t number);
 
-// The question asked before files of `number` are replaced.
-std::string ReplaceQuestion(std::int32_t number);
+// The question asked before files of `number` are replaced, naming those
+// that exist.
+std::string ReplaceQuestion(std::int32_t number,
+                            const std::vector<std::filesystem::path>& existing);
 
 // `folder`/recipes/NNNNN.json.
 std::filesystem::path RecipePath(const std::filesystem::path& folder, std::int32_t number);

@@ -1,32 +1,33 @@
 #include "editing/taken_proposals.h"
 
+#include "editing/companion_handlers.h"
 #include "editing/current_source.h"
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
+#include "editing/portrait_kinds.h"
 
 namespace visage {
 
 bool g_proposalsTaken = false;
-Placements g_takenPlacements{};
 
 void ForgetProposals() { g_proposalsTaken = false; }
 
 bool TakeProposals(DialogPort& port, const Placements& proposed, std::uint64_t serial) {
   if (!PortraitInMaking() || serial != CurrentSourceSerial()) return false;
-  g_takenPlacements = proposed;
+  for (int i = 0; i < kKindCount; ++i) {
+    g_kinds[i].savedX = proposed[i].x;
+    g_kinds[i].savedY = proposed[i].y;
+    g_kinds[i].savedScale = proposed[i].scale;
+  }
   g_proposalsTaken = true;
+  g_furthestStep = kKindCount - 1;
   g_anchorX = g_anchorY = 0;  // a drag in progress ends here
-  StartKindFromProposal();
-  RedrawCropView(port, g_liveX, g_liveY, port.CropViewScreenRect());
+  const Placement& last = proposed[kKindCount - 1];
+  g_offsetX = g_liveX = last.x;
+  g_offsetY = g_liveY = last.y;
+  g_scale = last.scale;
+  EnterKind(port, kKindCount - 1);
   return true;
-}
-
-void StartKindFromProposal() {
-  if (!g_proposalsTaken) return;
-  const Placement& placement = g_takenPlacements[g_step];
-  g_offsetX = g_liveX = placement.x;
-  g_offsetY = g_liveY = placement.y;
-  g_scale = placement.scale;
 }
 
 }  // namespace visage

@@ -7,22 +7,17 @@
 
 namespace visage {
 
-// The placements the user took for the portrait in the making; while taken,
-// each kind starts from its own proposal instead of the previous kind's
-// placement.
+// Proposals were taken for the current source.
 extern bool g_proposalsTaken;
-extern Placements g_takenPlacements;
 
 // A new source is current: drops taken proposals.
 void ForgetProposals();
 
-// Takes `proposed`, made for the source of `serial`: the current kind shows
-// its proposal at once. False, and nothing changes, when no portrait is in the
-// making or the current source is another (see CurrentSourceSerial).
+// Takes `proposed`, made for the source of `serial`, for all five kinds at
+// once: each kind is placed at its proposal and the portrait goes to its last
+// step, kind 36 in the frame with its proposal, "保存" usable. False, and
+// nothing changes, when no portrait is in the making or the current source is
+// another (see CurrentSourceSerial).
 bool TakeProposals(DialogPort& port, const Placements& proposed, std::uint64_t serial);
-
-// When proposals are taken, puts the current kind's proposal into the
-// committed and live placement (called after "下一步" moved to the next kind).
-void StartKindFromProposal();
 
 }  // namespace visage

@@ -3,7 +3,7 @@
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 #include "editing/portrait_kinds.h"
-#include "editing/taken_proposals.h"
+#include "editing/portrait_start.h"
 
 namespace visage {
 
@@ -15,15 +15,13 @@ void OnNextStep(DialogPort& port) {
   g_kinds[step].savedY = g_offsetY;
   g_kinds[step].savedScale = g_scale;
   g_step = step + 1;
-  // A kind placed before (gone back from, or read from a recipe) gets its own
-  // placement back; otherwise it starts from its taken proposal, or where the last
-  // one ended.
+  // A kind placed before (gone back from, taken from the proposals or read
+  // from a recipe) gets its own placement back; otherwise it starts where the
+  // last one ended.
   if (g_step <= g_furthestStep && next.savedScale > 0.0f) {
     g_offsetX = g_liveX = next.savedX;
     g_offsetY = g_liveY = next.savedY;
     g_scale = next.savedScale;
-  } else {
-    StartKindFromProposal();
   }
   if (g_step > g_furthestStep) g_furthestStep = g_step;
   if (g_step == kKindCount - 1) {
@@ -46,5 +44,7 @@ void OnContinue(DialogPort& port) {
     port.EnableControl(IDC_SAVE, true);
   }
 }
+
+bool OnCloseDialog(DialogPort& port) { return !g_editing || AbandonPortrait(port); }
 
 }  // namespace visage

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "imaging/file_descriptor.h"
 
@@ -33,8 +34,11 @@ struct ReadPart {
 // on an error or when the file ends first. `parts` is used up on the way.
 bool ReadFullyAt(NativeFile fd, ReadPart* parts, int count, std::uint64_t offset);
 
-// The reason of an errno value in words, the same on every system (e.g. "No
-// space left on device"); Windows errors reach it mapped to errno values.
+// Why the system refused a read or a write, in Chinese and the same on every
+// system, without the path (the caller names it once): the common reasons
+// from a table (e.g. "磁盘已满"), any other as the system words it, with its
+// number. Windows errors reach it mapped to errno values.
 std::string SystemReason(int err);
+std::string SystemReason(const std::error_code& error);
 
 }  // namespace visage

@@ -40,7 +40,7 @@ std::string ReadRefusalReason(const std::filesystem::path& path) {
   struct stat info {};
   if (!file.valid() || ::fstat(Descriptor(file.get()), &info) != 0) return SystemReason(errno);
   if (S_ISDIR(info.st_mode)) return SystemReason(EISDIR);
-  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  if (!S_ISREG(info.st_mode)) return "不是普通文件";
   return {};
 }
 
@@ -80,7 +80,5 @@ bool ReadFullyAt(NativeFile fd, ReadPart* parts, int count, std::uint64_t offset
   }
   return true;
 }
-
-std::string SystemReason(int err) { return std::generic_category().message(err); }
 
 }  // namespace visage

@@ -57,7 +57,7 @@ std::string ReadRefusalReason(const std::filesystem::path& path) {
     case FileKind::kFolder:
       return SystemReason(EISDIR);
     case FileKind::kOther:
-      return "not a regular file";
+      return "不是普通文件";
     case FileKind::kRegular:
       return {};
   }
@@ -92,19 +92,6 @@ bool ReadFullyAt(NativeFile fd, ReadPart* parts, int count, std::uint64_t offset
     offset += parts[i].size;
   }
   return true;
-}
-
-// The C runtime's wording where it differs from the one users of the Linux
-// build see, and a plainer one for a file another program holds open.
-std::string SystemReason(int err) {
-  switch (err) {
-    case EBUSY:
-      return "The file is in use by another program";
-    case ENAMETOOLONG:
-      return "File name too long";
-    default:
-      return std::generic_category().message(err);
-  }
 }
 
 }  // namespace visage

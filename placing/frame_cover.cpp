@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace visage::placing {
@@ -36,6 +37,14 @@ CoveredPlacement CoverFrame(KindPlacement wanted, int sourceWidth, int sourceHei
                             FrameSize frame, double anchorX, double anchorY) {
   CoveredPlacement result{wanted};
   KindPlacement& placed = result.placement;
+  const int drawnWidth = DrawnPixels(sourceWidth, wanted.scale);
+  const int drawnHeight = DrawnPixels(sourceHeight, wanted.scale);
+  if (wanted.x > 0) result.shortEdges |= kLeftEdge;
+  if (wanted.y > 0) result.shortEdges |= kTopEdge;
+  if (wanted.x + static_cast<std::int64_t>(drawnWidth) < frame.width)
+    result.shortEdges |= kRightEdge;
+  if (wanted.y + static_cast<std::int64_t>(drawnHeight) < frame.height)
+    result.shortEdges |= kBottomEdge;
   if (DrawnPixels(sourceWidth, placed.scale) < frame.width ||
       DrawnPixels(sourceHeight, placed.scale) < frame.height) {
     const float scale = std::max(CoveringScale(sourceWidth, frame.width),

@@ -4,11 +4,21 @@
 
 namespace visage::placing {
 
+// Edges of the picture that lie inside the framing a rule wanted: the
+// picture ends there before the frame does.
+enum PictureEdge : unsigned {
+  kLeftEdge = 1,
+  kTopEdge = 2,
+  kRightEdge = 4,
+  kBottomEdge = 8,
+};
+
 // What became of a kind's framing when the picture had to cover the frame.
 struct CoveredPlacement {
   KindPlacement placement;
-  bool enlarged = false;  // the picture was too small for the framing: zoomed in to cover
-  bool soft = false;      // the picture is enlarged more than kSoftScale
+  bool enlarged = false;    // the framing reached past the picture: zoomed in to cover
+  bool soft = false;        // the picture is enlarged more than kSoftScale
+  unsigned shortEdges = 0;  // PictureEdge bits: where the wanted framing left the picture
 };
 
 // Above this zoom the output looks soft.

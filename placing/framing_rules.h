@@ -16,6 +16,10 @@ struct FramingRule {
   double browAt;
   double chinAt;
   double centerAt;
+  // What the frame's top and bottom edges show, as the caption says; notes
+  // name them when the picture ends before them.
+  const char* topLine;
+  const char* bottomLine;
 };
 
 // The rules of kinds 32 to 36, by index.

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "placing/frame_cover.h"
+#include "placing/framing_rules.h"
+
 namespace visage::placing {
 namespace {
 
@@ -13,8 +16,22 @@ std::string TwoDecimals(float value) {
 
 }  // namespace
 
-std::string TooSmallText(int kindNumber) {
-  return "图片太小：" + std::to_string(kindNumber) + " 号画框放大后铺满，取景比说明的紧";
+std::string EnlargedText(int kindIndex, unsigned shortEdges) {
+  const FramingRule& rule = kFramingRules[kindIndex];
+  std::string why;
+  const auto add = [&why](const std::string& part) { why += (why.empty() ? "" : "、") + part; };
+  if (shortEdges & kTopEdge) add(std::string("上边没到") + rule.topLine);
+  if (shortEdges & kBottomEdge) add(std::string("下边没到") + rule.bottomLine);
+  if (shortEdges & kLeftEdge) add("左边不够宽");
+  if (shortEdges & kRightEdge) add("右边不够宽");
+  if (why.empty()) why = "不够大";
+  return std::to_string(rule.kindNumber) + " 号：图片" + why + "，放大后铺满画框，取景比说明的紧";
+}
+
+std::string FaceOutOfRangeText(int faceNumber, int faceCount) {
+  if (faceCount == 0) return std::string(kNoFaceText);
+  return "只找到 " + std::to_string(faceCount) + " 张人脸，没有第 " + std::to_string(faceNumber) +
+         " 张";
 }
 
 std::string SoftText(int kindNumber, float scale) {

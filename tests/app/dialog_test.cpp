@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -66,6 +68,15 @@ class DialogTest : public QObject {
   }
 
   void initTestCase() { QVERIFY(InstallQtTranslations(*QCoreApplication::instance())); }
+
+  // Whatever the system's language: the file dialog's type column and dates.
+  void fileDialogSpeaksChinese() {
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QFileIconProvider icons;
+    QCOMPARE(icons.type(QFileInfo(m_dir.path())), QStringLiteral("文件夹"));
+    const QString jpeg = QMimeDatabase().mimeTypeForName(QStringLiteral("image/jpeg")).comment();
+    QVERIFY2(jpeg.contains(QStringLiteral("图")), qPrintable(jpeg));
+  }
 
   void qtsOwnButtonsSpeakChinese() {
     QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
@@ -257,14 +268,61 @@ class DialogTest : public QObject {
     QVERIFY(Edit(IDC_SOURCE_PATH)->text().isEmpty());
   }
 
-  void closeBoxEndsAtOnceWhilePlacing() {
+  // Closing while a portrait is in the making asks the abandon question, in a
+  // box modal to the dialog alone: 取消 keeps everything, 确定 ends.
+  void closeBoxAsksWhilePlacing() {
     SelectSource(Source(60, 40));
     QTRY_VERIFY(Button(IDC_NEXT_STEP)->isEnabled());
     Button(IDC_NEXT_STEP)->click();
+    Qt::WindowModality modality = Qt::NonModal;
+    QString text;
+    AnswerNext<QMessageBox>([&](QMessageBox* box) {
+      modality = box->windowModality();
+      text = box->windowTitle() + "|" + box->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(!m_dialog->close());
+    QCOMPARE(text, QString("警告!|文件未编辑完成，确认放弃编辑吗?"));
+    QCOMPARE(modality, Qt::WindowModal);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(g_step, 1);
+    QCOMPARE(g_editing, 1);
+    QVERIFY(Button(IDC_NEXT_STEP)->isEnabled());
+
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
     QVERIFY(m_dialog->close());
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), 0);
     QVERIFY(!QDir(m_dir.filePath("BMPOUT")).exists());
+  }
+
+  void closeBoxEndsAtOnceWithNothingInTheMaking() {
+    QVERIFY(m_dialog->close());
+    QVERIFY(!m_dialog->isVisible());
+  }
+
+  // The next file dialog selects the picture after the last one in its
+  // folder, by name as people sort them; none after the last.
+  void fileDialogSelectsTheNextPicture() {
+    QDir(m_dir.path()).mkpath("set/img5.bmp");  // a folder is no picture
+    const auto bytes = MakeBmp(8, 8, 24, [](int, int) { return Bgra{1, 2, 3, 255}; });
+    for (const char* name : {"img1.bmp", "img2.jpg", "IMG3.BMP", "img10.png", "notes.txt"})
+      WriteFile(m_dir.filePath(QString("set/") + name).toStdString(), bytes);
+    const QString folder = QDir(m_dir.filePath("set")).absolutePath();
+    const QStringList patterns{"*.bmp", "*.png", "*.jpg", "*.jpeg"};
+    QCOMPARE(NextPictureAfter(folder + "/img1.bmp", patterns), folder + "/img2.jpg");
+    QCOMPARE(NextPictureAfter(folder + "/img2.jpg", patterns), folder + "/IMG3.BMP");
+    QCOMPARE(NextPictureAfter(folder + "/IMG3.BMP", patterns), folder + "/img10.png");
+    QCOMPARE(NextPictureAfter(folder + "/img10.png", patterns), QString());
+
+    SelectSource(folder + "/img1.bmp");
+    QStringList selected;
+    AnswerNext<QFileDialog>([&](QFileDialog* dialog) {
+      selected = dialog->selectedFiles();
+      dialog->reject();
+    });
+    m_dialog->ChooseSourceFile();
+    QCOMPARE(selected, QStringList{folder + "/img2.jpg"});
   }
 
   void refusedFileShowsTheApplicationsWarning() {

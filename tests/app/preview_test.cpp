@@ -113,8 +113,10 @@ class PreviewTest : public QObject {
   void opensBesideWithoutTakingTheFocus() {
     QVERIFY(m_preview->isVisible());
     QCOMPARE(m_preview->windowTitle(), QString("预览"));
-    QCOMPARE(m_preview->geometry(),
-             BesideRect(m_dialog->frameGeometry(), m_dialog->screen()->availableGeometry()));
+    const SideBySide placed =
+        PlaceSideBySide(m_dialog->frameGeometry(), m_dialog->screen()->availableGeometry());
+    QCOMPARE(placed.dialog, m_dialog->frameGeometry());
+    QCOMPARE(m_preview->frameGeometry(), placed.preview);
     QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Button(IDC_SELECT_SOURCE)));
     QVERIFY(m_preview->testAttribute(Qt::WA_ShowWithoutActivating));
     m_preview->close();
@@ -125,13 +127,22 @@ class PreviewTest : public QObject {
 
   void besideTheDialogWhereTheScreenAllows() {
     const QRect dialog(400, 100, 784, 720);
-    QCOMPARE(BesideRect(dialog, QRect(0, 0, 2560, 1400)), QRect(1184, 100, 1250, 720));
+    const QRect wide(0, 0, 2560, 1400);
+    SideBySide placed = PlaceSideBySide(dialog, wide);
+    QCOMPARE(placed.dialog, dialog);
+    QCOMPARE(placed.preview, QRect(1184, 100, 1250, 900));
     // Little room on the right, more on the left.
-    QCOMPARE(BesideRect(dialog.translated(1200, 0), QRect(0, 0, 2560, 1400)),
-             QRect(350, 100, 1250, 720));
-    // No room on either side: the right half of the screen, up to the wanted width.
-    QCOMPARE(BesideRect(QRect(248, 100, 784, 720), QRect(0, 0, 1280, 1024)),
-             QRect(655, 100, 625, 720));
+    placed = PlaceSideBySide(dialog.translated(1200, 0), wide);
+    QCOMPARE(placed.preview, QRect(350, 100, 1250, 900));
+    // Room on neither side of the centred dialog: it moves over, the preview
+    // beside it, both on the screen, as tall as the screen lets it be.
+    placed = PlaceSideBySide(QRect(307, 14, 752, 740), QRect(0, 0, 1366, 768));
+    QCOMPARE(placed.dialog, QRect(0, 14, 752, 740));
+    QCOMPARE(placed.preview, QRect(752, 0, 614, 768));
+    // Narrower than any two windows: the right half, over the dialog.
+    placed = PlaceSideBySide(QRect(100, 0, 784, 720), QRect(0, 0, 1000, 768));
+    QCOMPARE(placed.dialog, QRect(100, 0, 784, 720));
+    QCOMPARE(placed.preview, QRect(500, 0, 500, 768));
   }
 
   void previewEqualsTheWrittenFiles() {

@@ -7,6 +7,8 @@
 #include <QtTest>
 
 #include "../editing/test_bmp.h"
+#include "../placing/face_pictures.h"
+#include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
@@ -16,6 +18,7 @@
 #include "editing/editing_state.h"
 #include "editing/handlers.h"
 #include "editing/recipe.h"
+#include "editing/taken_proposals.h"
 #include "modal_answers.h"
 
 using namespace visage;
@@ -80,27 +83,50 @@ class ProposalTest : public QObject {
   void init() { QVERIFY(OpenDialogIn(m_dir, m_dialog)); }
   void cleanup() { CloseDialog(m_dialog); }
 
-  void shortcutTakesTheProposalsAndNextStepFollowsThem() {
+  // Ctrl+F pressed at once waits for the search, then places all five and
+  // leaves the dialog at its last step; what it says goes to the status line.
+  void shortcutPlacesAllFiveWhenTheSearchIsDone() {
     SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
     QCOMPARE(g_offsetX, 0);
-    ProposalService& proposals = m_dialog->proposals();
-    QTRY_VERIFY_WITH_TIMEOUT(proposals.ProposalsReady(), kProposalWait);
-    QCOMPARE(g_offsetX, 0);  // nothing changes until the user takes them
-    const placing::Proposal proposal = *proposals.ReadyProposal();
-    QVERIFY(proposal.found);
-
-    SeenBox seen;
-    AnswerMessageBox(QMessageBox::Ok, &seen);  // the small picture is enlarged: it says so
+    AutoPlacer& placer = m_dialog->autoPlacer();
     QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(g_offsetX, proposal.kinds[0].placement.x);
-    QCOMPARE(g_offsetY, proposal.kinds[0].placement.y);
-    QCOMPARE(g_scale, proposal.kinds[0].placement.scale);
-    QVERIFY(seen.text.contains(QStringLiteral("32 号")));
-    QCOMPARE(seen.title, QStringLiteral("自动放置"));
+    if (!m_dialog->proposals().ProposalsReady()) {
+      QVERIFY(placer.waiting());
+      QCOMPARE(placer.status(), QStringLiteral("正在寻找人脸…"));
+      QCOMPARE(g_step, 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    const placing::Proposal proposal = *m_dialog->proposals().ReadyProposal();
+    QCOMPARE(g_step, 4);
+    for (int i = 0; i < 5; ++i) QCOMPARE(g_kinds[i].savedX, proposal.kinds[i].placement.x);
+    QCOMPARE(g_offsetX, proposal.kinds[4].placement.x);
+    QCOMPARE(g_scale, proposal.kinds[4].placement.scale);
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QVERIFY(!Button(IDC_NEXT_STEP)->isEnabled());
+    // The small picture is enlarged for every kind: the notes say why, by kind.
+    QVERIFY2(placer.status().contains(QStringLiteral("32 号：图片")), qPrintable(placer.status()));
+    QVERIFY(!placer.status().contains(QStringLiteral("太小")));
+  }
 
-    Button(IDC_NEXT_STEP)->click();
-    QCOMPARE(g_offsetX, proposal.kinds[1].placement.x);
-    QCOMPARE(g_scale, proposal.kinds[1].placement.scale);
+  // A second press on a picture with one face takes it again, and says nothing of faces.
+  void pressingAgainWithOneFaceKeepsIt() {
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    m_dialog->autoPlacer().Press();
+    g_offsetX = g_liveX = 7;
+    m_dialog->autoPlacer().Press();
+    QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[4].placement.x);
+    QVERIFY(!m_dialog->autoPlacer().status().contains(QStringLiteral("人脸 ")));
+  }
+
+  // With "选好图片后自动放置", choosing is enough.
+  void automaticallyOnceChosen() {
+    m_dialog->autoPlacer().SetAutomatic(true);
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
+    QCOMPARE(g_step, 4);
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
   }
 
   // The face search is background work: its thread runs niced, the window's
@@ -118,32 +144,54 @@ class ProposalTest : public QObject {
     preview.AnswerNextRecipeDialogForTesting(WallRecipe().toStdString());
     preview.openRecipeButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
-    QVERIFY(!m_dialog->proposals().ReadyProposal()->found);
+    QVERIFY(m_dialog->proposals().ReadyFaces()->empty());
 
     SelectSourceAbandoning(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
-    QVERIFY(m_dialog->proposals().ReadyProposal()->found);
+    QVERIFY(m_dialog->proposals().ReadyProposal() != nullptr);
 
     AnswerMessageBox(QMessageBox::Ok, nullptr);  // abandon the face's portrait
     preview.AnswerNextRecipeDialogForTesting(WallRecipe().toStdString());
     preview.openRecipeButton()->click();
     QVERIFY(!m_dialog->proposals().ProposalsReady());
-    SeenBox seen;
-    AnswerMessageBox(QMessageBox::Ok, &seen);
     QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(g_offsetX, 0);  // the face's placements are not the wall's
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
-    QVERIFY(!m_dialog->proposals().ReadyProposal()->found);
+    QVERIFY(m_dialog->proposals().ReadyFaces()->empty());
+    QCOMPARE(m_dialog->autoPlacer().status(), QStringLiteral("未找到人脸"));
+    QCOMPARE(g_offsetX, 0);
+  }
+
+  // Several faces: each press takes the next by confidence, and says which.
+  void pressingAgainTakesTheNextFace() {
+    const Picture two = TwoFaces(LoadPicture(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    const QString path = m_dir.filePath("two.bmp");
+    WriteFile(path.toStdString(), MakeBmp(two.width, two.height, 24, [&two](int x, int y) {
+                const std::uint8_t* p = two.At(x, y);
+                return Bgra{p[0], p[1], p[2], 255};
+              }));
+    SelectSource(path);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    const std::vector<placing::Proposal> faces = *m_dialog->proposals().ReadyFaces();
+    QCOMPARE(faces.size(), std::size_t{2});
+    AutoPlacer& placer = m_dialog->autoPlacer();
+    for (const int face : {0, 1, 0}) {
+      placer.Press();
+      QCOMPARE(g_offsetX, faces[face].kinds[4].placement.x);
+      QCOMPARE(g_kinds[0].savedX, faces[face].kinds[0].placement.x);
+      QVERIFY2(placer.status().startsWith(QStringLiteral("人脸 %1/2").arg(face + 1)),
+               qPrintable(placer.status()));
+    }
+    QVERIFY(faces[1].kinds[0].placement.x < faces[0].kinds[0].placement.x);
   }
 
   void noFaceSaysSoAndChangesNothing() {
     SelectSource(Wall());
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
     g_offsetX = g_liveX = 7;
-    SeenBox seen;
-    AnswerMessageBox(QMessageBox::Ok, &seen);
     QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(seen.text, QStringLiteral("未找到人脸"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(m_dialog->autoPlacer().status(), QStringLiteral("未找到人脸"));
     QCOMPARE(g_offsetX, 7);
     Button(IDC_NEXT_STEP)->click();
     QCOMPARE(g_offsetX, 7);  // the placement carries over as before
@@ -175,9 +223,8 @@ class ProposalTest : public QObject {
   void frameMenuOffersTheCommandWithItsShortcut() {
     SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
-    AnswerMessageBox(QMessageBox::Ok, nullptr);
     QCOMPARE(UseFrameMenu(), QStringList{QStringLiteral("自动放置|Ctrl+F")});
-    QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[0].placement.x);
+    QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[4].placement.x);
   }
 
   void previewWindowButtonAndItsFrameMenuTakeTheProposals() {
@@ -186,20 +233,18 @@ class ProposalTest : public QObject {
     SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
     const placing::Proposal proposal = *m_dialog->proposals().ReadyProposal();
-    const auto first = proposal.kinds[0].placement;
+    const auto first = proposal.kinds[4].placement;
 
     // The shortcut is live again after that menu.
     g_offsetX = g_liveX = 3;
     m_dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
-    AnswerMessageBox(QMessageBox::Ok, nullptr);
     QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(g_offsetX, first.x);
 
     g_offsetX = g_liveX = 3;
     preview.FinishRenderingForTesting();
     QVERIFY(preview.autoPlaceButton()->isEnabled());
-    AnswerMessageBox(QMessageBox::Ok, nullptr);
     preview.autoPlaceButton()->click();
     QCOMPARE(g_offsetX, first.x);
     QCOMPARE(g_offsetY, first.y);
@@ -207,7 +252,6 @@ class ProposalTest : public QObject {
 
     // With the preview beside it, the frame's menu still leads with the command.
     g_offsetX = g_liveX = 3;
-    AnswerMessageBox(QMessageBox::Ok, nullptr);
     const QStringList entries = UseFrameMenu();
     QCOMPARE(entries.value(0), QStringLiteral("自动放置|Ctrl+F"));
     QVERIFY(entries.contains(QStringLiteral("打开配方…|")));

@@ -154,9 +154,11 @@ TEST_F(CliTest, RefusalsGiveTheSystemsReasonOnce) {
     std::string reason;
   };
   const Case cases[] = {
-      {{"export", (m_dir / "missing.bmp").string()}, "missing.bmp", "No such file or directory"},
-      {{"export", (m_dir / "folder.bmp").string()}, "folder.bmp", "Is a directory"},
-      {{"export", source, "--out", (m_dir / "plain" / "sub").string()}, "plain", "Not a directory"},
+      {{"export", (m_dir / "missing.bmp").string()}, "missing.bmp", "文件或文件夹不存在"},
+      {{"export", (m_dir / "folder.bmp").string()}, "folder.bmp", "这是一个文件夹"},
+      {{"export", source, "--out", (m_dir / "plain" / "sub").string()},
+       "plain",
+       "路径中有一项不是文件夹"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -240,9 +242,8 @@ TEST_F(CliTest, BatchGoesOnPastABadLineAndNamesIt) {
   EXPECT_NE(m_err.find("list.tsv line 6: "), std::string::npos) << m_err;
   EXPECT_NE(m_err.find("list.tsv line 2: ok"), std::string::npos) << m_err;
   EXPECT_NE(m_out.find("2 of 4 portraits written, 2 failed"), std::string::npos) << m_out;
-  EXPECT_NE(
-      m_err.find("line 4: " + (m_dir / "missing.bmp").string() + ": No such file or directory\n"),
-      std::string::npos)
+  EXPECT_NE(m_err.find("line 4: " + (m_dir / "missing.bmp").string() + ": 文件或文件夹不存在\n"),
+            std::string::npos)
       << m_err;
 }
 

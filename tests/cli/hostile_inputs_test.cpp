@@ -138,9 +138,9 @@ TEST_F(HostileInputTest, UnreadableInputsAreFailedJobsAndTheRestGoOn) {
   EXPECT_NE(m_out.find("1 of 5 portraits written, 4 failed"), std::string::npos) << m_out;
   EXPECT_TRUE(fs::exists(m_dir / "out" / "00036_00001.bmp"));
   EXPECT_FALSE(fs::exists(m_dir / "out" / "00032_00002.bmp")) << "the NUL cut the name short";
-  EXPECT_NE(m_err.find(missing + ": No such file or directory"), std::string::npos) << m_err;
-  EXPECT_NE(m_err.find("pipe.tsv: not a regular file"), std::string::npos) << m_err;
-  EXPECT_NE(m_err.find("/dev/zero: not a regular file"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find(missing + ": 文件或文件夹不存在"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("pipe.tsv: 不是普通文件"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("/dev/zero: 不是普通文件"), std::string::npos) << m_err;
   EXPECT_NE(m_err.find("nul.tsv line 1: 源图片路径中含有 NUL 字符"), std::string::npos) << m_err;
 }
 
@@ -153,8 +153,7 @@ TEST_F(HostileInputTest, AnOutputFolderBehindABadLinkIsNamedWithItsReason) {
   const struct {
     const char* link;
     const char* reason;
-  } cases[] = {{"dangling", "No such file or directory"},
-               {"looping", "Too many levels of symbolic links"}};
+  } cases[] = {{"dangling", "文件或文件夹不存在"}, {"looping", "符号链接层数过多"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
     EXPECT_EQ(Run({"export", (m_dir / "one.bmp").string(), "--out", (m_dir / c.link).string()}),

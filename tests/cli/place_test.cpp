@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../editing/test_bmp.h"
+#include "../placing/face_pictures.h"
 #include "cli/cli.h"
 #include "cli/portrait_job.h"
 #include "cli_fixture.h"
@@ -35,6 +36,15 @@ std::vector<std::string> Fields(const std::string& line) {
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The face fixture twice, the right one faded: two faces.
+std::vector<std::uint8_t> TwoFaces() {
+  const Picture two = TwoFaces(LoadPicture(kFace));
+  return MakeBmp(two.width, two.height, 24, [&two](int x, int y) {
+    const std::uint8_t* p = two.At(x, y);
+    return Bgra{p[0], p[1], p[2], 255};
+  });
 }
 
 class PlaceTest : public CliFixture {
@@ -133,6 +143,44 @@ TEST_F(PlaceTest, ExportAutoPlacesOnlyTheKindsWithoutPlace) {
       cli::kExitFailed);
   EXPECT_NE(m_err.find("wall.bmp: 未找到人脸"), std::string::npos) << m_err;
   EXPECT_FALSE(fs::exists(m_dir / "none" / "00032_00001.bmp"));
+}
+
+// --face N takes the Nth face by confidence, in `place` and `export --auto`
+// alike; a face that is not there is refused saying how many there are.
+TEST_F(PlaceTest, FaceNumberChoosesAmongSeveralFaces) {
+  const std::string two = (m_dir / "two.bmp").string();
+  WriteFile(two, TwoFaces());
+  ASSERT_EQ(Run({"place", two}), cli::kExitOk) << m_err;
+  const std::vector<std::string> first = Fields(Lines(m_out).at(0));
+  ASSERT_EQ(Run({"place", two, "--face", "2"}), cli::kExitOk) << m_err;
+  const std::vector<std::string> second = Fields(Lines(m_out).at(0));
+  Placement left, right;
+  ASSERT_TRUE(cli::ParsePlacement(first[2], left));
+  ASSERT_TRUE(cli::ParsePlacement(second[2], right));
+  EXPECT_LT(right.x, left.x) << "the second face lies further right in the picture";
+
+  const fs::path automatic = m_dir / "auto", manual = m_dir / "manual";
+  ASSERT_EQ(Run({"export", two, "--auto", "--face", "2", "--out", automatic.string()}),
+            cli::kExitOk)
+      << m_err;
+  std::vector<std::string> args = {"export", two, "--out", manual.string()};
+  for (int kind = 32; kind <= 36; ++kind) {
+    args.push_back("--place");
+    args.push_back(std::to_string(kind) + ":" + second[kind - 30]);
+  }
+  ASSERT_EQ(Run(args), cli::kExitOk) << m_err;
+  for (int kind = 32; kind <= 36; ++kind)
+    EXPECT_TRUE(SameFiles(automatic, manual, "00001", kind)) << kind;
+
+  EXPECT_EQ(Run({"place", two, "--face", "3"}), cli::kExitFailed);
+  EXPECT_NE(m_err.find("two.bmp: 只找到 2 张人脸，没有第 3 张"), std::string::npos) << m_err;
+  EXPECT_EQ(Run({"export", two, "--auto", "--face", "3", "--out", (m_dir / "none").string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_err.find("只找到 2 张人脸"), std::string::npos) << m_err;
+  EXPECT_FALSE(fs::exists(m_dir / "none"));
+  for (const char* bad : {"0", "-1", "x", ""})
+    EXPECT_EQ(Run({"place", two, "--face", bad}), cli::kExitUsage) << bad;
+  EXPECT_EQ(Run({"export", two, "--face", "2"}), cli::kExitUsage) << "--face without --auto";
 }
 
 }  // namespace

@@ -49,11 +49,19 @@ TEST_F(CompanionTest, BackAndForwardKeepTheStoredPlacements) {
   EXPECT_EQ(port.shownFrame.width(), 408);
 }
 
+// "下一步" everywhere but at kind 36; "保存" at 36, and on any kind once all
+// five are placed.
 TEST_F(CompanionTest, ButtonsFollowTheStepGoneTo) {
-  for (int i = 0; i < 4; ++i) OnNextStep(port);
+  OnNextStep(port);
+  OnNextStep(port);
+  OnGoToKind(port, 0);
+  EXPECT_EQ(Buttons(), "0100") << "34 to 36 not placed yet";
+  OnGoToKind(port, 2);
+  OnNextStep(port);
+  OnNextStep(port);
   EXPECT_EQ(Buttons(), "0010");
   OnGoToKind(port, 1);
-  EXPECT_EQ(Buttons(), "0100");
+  EXPECT_EQ(Buttons(), "0110");
   OnGoToKind(port, 4);
   EXPECT_EQ(Buttons(), "0010");
   EXPECT_EQ(port.cropView.width(), 288);

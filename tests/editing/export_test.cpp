@@ -295,7 +295,7 @@ TEST_F(ExportTest, AFailedSaveLeavesTheOldFilesOfTheNumber) {
                 "保存失败：内存不足，无法生成 " + kind + " 号头像。没有写入任何文件。");
     } else if (c.how == Case::kFolderInTheWay) {
       EXPECT_EQ(failure->file, (out / "00034_00001.bmp").string());
-      EXPECT_EQ(failure->reason, "Is a directory");
+      EXPECT_EQ(failure->reason, "这是一个文件夹");
     } else {
       EXPECT_NE(failure->file.find(".bmp"), std::string::npos) << failure->file;
       EXPECT_EQ(failure->reason, "std::bad_alloc");

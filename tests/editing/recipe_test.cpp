@@ -245,6 +245,14 @@ TEST(SavedFiles, AnyOneOfTheFiveCounts) {
   ASSERT_EQ(existing.size(), 1u);
   EXPECT_EQ(existing[0].filename(), "00036_00009.bmp");
   EXPECT_TRUE(existing[0].is_absolute());
+  // The question names the files that are there, not the first of the five.
+  const std::string question = ReplaceQuestion(9, existing);
+  EXPECT_NE(question.find("00036_00009.bmp"), std::string::npos) << question;
+  EXPECT_EQ(question.find("00032_"), std::string::npos) << question;
+  EXPECT_EQ(question.find("00036_00008"), std::string::npos) << question;
+  std::ofstream(dir / "00034_00009.bmp") << "x";
+  const std::string both = ReplaceQuestion(9, ExistingPortraitFiles(dir, 9));
+  EXPECT_NE(both.find("00034_00009.bmp、00036_00009.bmp"), std::string::npos) << both;
   std::filesystem::remove_all(dir);
 }
 
@@ -263,8 +271,8 @@ TEST_F(RecipeSaveTest, AnUnusableRecipeLeavesThePortraitOnHand) {
   std::vector<Case> cases = {{recipe, "已不存在"}};
 #ifndef _WIN32  // a pipe and a device, where a recipe read whole would wait or never end
   ASSERT_EQ(::mkfifo((m_dir / "pipe.json").c_str(), 0600), 0);
-  cases.push_back({(m_dir / "pipe.json").string(), "not a regular file"});
-  cases.push_back({"/dev/zero", "not a regular file"});
+  cases.push_back({(m_dir / "pipe.json").string(), "不是普通文件"});
+  cases.push_back({"/dev/zero", "不是普通文件"});
 #endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -100,11 +100,11 @@ TEST_F(SelectionTest, AFileThatCannotBeOpenedIsSaid) {
     std::string path;
     std::string reason;
   };
-  std::vector<Case> cases = {{m_dir.string(), "Is a directory"},
-                             {(m_dir / "gone.bmp").string(), "No such file or directory"}};
+  std::vector<Case> cases = {{m_dir.string(), "这是一个文件夹"},
+                             {(m_dir / "gone.bmp").string(), "文件或文件夹不存在"}};
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo((m_dir / "pipe.bmp").c_str(), 0600), 0);
-  cases.push_back({(m_dir / "pipe.bmp").string(), "not a regular file"});
+  cases.push_back({(m_dir / "pipe.bmp").string(), "不是普通文件"});
 #endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

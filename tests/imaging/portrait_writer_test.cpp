@@ -240,7 +240,7 @@ TEST_F(PortraitWriterTest, AFailedWriteLeavesNothingBehind) {
     EXPECT_FALSE(Write(2, color, alpha, m_dir / "old.bmp", &error));
     EXPECT_FALSE(Write(2, color, alpha, m_dir / "new.bmp", &error));
     EXPECT_EQ(error.file, (m_dir / "new.bmp").string());
-    EXPECT_EQ(error.reason, "No space left on device");
+    EXPECT_EQ(error.reason, "磁盘已满");
     EXPECT_EQ(testing::ReadFile(m_dir / "old.bmp"), old);
     EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"old.bmp"});
   }
@@ -281,9 +281,9 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {m_dir / "folder.bmp", "Is a directory"},          // a folder where the file must go
-      {m_dir / "plain" / "out.bmp", "Not a directory"},  // a file where the folder must go
-      {m_dir / "missing" / "out.bmp", "No such file or directory"},
+      {m_dir / "folder.bmp", "这是一个文件夹"},          // a folder where the file must go
+      {m_dir / "plain" / "out.bmp", "路径中有一项不是文件夹"},  // a file where the folder must go
+      {m_dir / "missing" / "out.bmp", "文件或文件夹不存在"},
   };
   for (const Case& c : cases) {
     Failure error;
@@ -308,7 +308,7 @@ TEST_F(PortraitWriterTest, RefusesAnExistingFileWithoutWriteBits) {
   Failure error;
   EXPECT_FALSE(Write(4, color, alpha, m_dir / "locked.bmp", &error));
   EXPECT_EQ(error.file, (m_dir / "locked.bmp").string());
-  EXPECT_EQ(error.reason, "Permission denied");
+  EXPECT_EQ(error.reason, "没有权限");
   EXPECT_EQ(testing::ReadFile(m_dir / "locked.bmp"), old);
   EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"locked.bmp"});
   std::filesystem::permissions(m_dir / "locked.bmp", std::filesystem::perms::group_write,

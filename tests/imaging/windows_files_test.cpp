@@ -135,8 +135,8 @@ TEST(WindowsFiles, AFileAnotherProgramHoldsOpenIsRefusedClearlyAndKept) {
     ASSERT_TRUE(holder.Holds());
     EXPECT_FALSE(Replace(portrait, Bytes{2, 2}, &error));
     EXPECT_EQ(error.file, portrait.string());
-    EXPECT_EQ(error.reason, "The file is in use by another program");
-    EXPECT_EQ(ReadRefusalReason(portrait), "The file is in use by another program");
+    EXPECT_EQ(error.reason, "文件正被其他程序使用");
+    EXPECT_EQ(ReadRefusalReason(portrait), "文件正被其他程序使用");
   }
   EXPECT_EQ(ReadFile(portrait), Bytes(10, 1));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"00033_00001.bmp"});
@@ -151,11 +151,11 @@ TEST(WindowsFiles, ReadOnlyFilesAndFoldersAtTheNameAreRefused) {
   std::filesystem::create_directory(dir / "folder.bmp");
   Failure error;
   EXPECT_FALSE(Replace(dir / "locked.bmp", Bytes{2}, &error));
-  EXPECT_EQ(error.reason, "Permission denied");
+  EXPECT_EQ(error.reason, "没有权限");
   EXPECT_FALSE(Replace(dir / "folder.bmp", Bytes{2}, &error));
-  EXPECT_EQ(error.reason, "Is a directory");
-  EXPECT_EQ(ReadRefusalReason(dir / "folder.bmp"), "Is a directory");
-  EXPECT_EQ(ReadRefusalReason(dir / "missing.bmp"), "No such file or directory");
+  EXPECT_EQ(error.reason, "这是一个文件夹");
+  EXPECT_EQ(ReadRefusalReason(dir / "folder.bmp"), "这是一个文件夹");
+  EXPECT_EQ(ReadRefusalReason(dir / "missing.bmp"), "文件或文件夹不存在");
   ::SetFileAttributesW((dir / "locked.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadFile(dir / "locked.bmp"), Bytes{1});
 }

@@ -131,6 +131,27 @@ TEST_F(FaceFinderTest, WithoutTheModelTheFaceBoxGivesRougherLines) {
   EXPECT_NEAR(rough->centerX, fine->centerX, 0.1 * h);
 }
 
+// Two faces: the sharp one first, a faded mirror image of it second, by the
+// detector's confidence whatever their places; a third that is not there is
+// refused with the count.
+TEST_F(FaceFinderTest, EveryFaceMostConfidentFirst) {
+  const Picture two = testing::TwoFaces(*s_astronaut);
+  const std::vector<FaceLines> faces =
+      s_finder->FindAllInCopy(MakeGrayCopy(two.View(), kDetectionLongSide));
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_NEAR(faces[0].centerX, 83, 5);
+  EXPECT_NEAR(faces[1].centerX, 240 + 159 - 83, 6);
+
+  const Proposal second = ProposePlacements(*s_finder, two.View(), kFrames, 2);
+  ASSERT_TRUE(second.found);
+  EXPECT_EQ(second.faceNumber, 2);
+  EXPECT_EQ(second.faceCount, 2);
+  EXPECT_NEAR(second.face.centerX, faces[1].centerX, 0.01);
+  const Proposal third = ProposePlacements(*s_finder, two.View(), kFrames, 3);
+  EXPECT_FALSE(third.found);
+  EXPECT_EQ(third.faceCount, 2);
+}
+
 TEST_F(FaceFinderTest, NoFaceProposesNothing) {
   Picture wall{300, 200, std::vector<std::uint8_t>(300 * 200 * 4)};
   for (std::size_t i = 0; i < wall.bgra.size(); ++i)

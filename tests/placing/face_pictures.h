@@ -81,4 +81,16 @@ inline Picture Scaled(const Picture& in, double factor) {
   return out;
 }
 
+// `face` at the left of a 400 x 200 mid-gray picture and, mirrored with its
+// contrast halved, at x 240: two faces, the left one the detector's surer.
+inline Picture TwoFaces(const Picture& face) {
+  Picture two = Padded(face, 400, 200, 0, 0);
+  const Picture mirrored = Mirrored(face);
+  for (int y = 0; y < mirrored.height; ++y)
+    for (int x = 0; x < mirrored.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        two.At(240 + x, y)[c] = static_cast<std::uint8_t>(128 + (mirrored.At(x, y)[c] - 128) / 2);
+  return two;
+}
+
 }  // namespace visage::testing

@@ -135,7 +135,9 @@ TEST(ProposalNotes, SaySmallSoftRoughAndNoFace) {
   const std::vector<std::string> notes = ProposalNotes(tight);
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes[0], kRoughText);
-  EXPECT_NE(std::find(notes.begin(), notes.end(), TooSmallText(33)), notes.end());
+  EXPECT_TRUE(tight.kinds[1].shortEdges & kBottomEdge);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), EnlargedText(1, tight.kinds[1].shortEdges)),
+            notes.end());
 
   // A small face in a large picture: kind 34 enlarges it far.
   const FaceLines small{1000.0, 1030.0, 1000.0};
@@ -150,4 +152,29 @@ TEST(ProposalNotes, SaySmallSoftRoughAndNoFace) {
 }
 
 }  // namespace
+// A large photo that merely ends at the chest: the note names that edge and
+// the line it misses, never the picture's size.
+TEST(ProposalNotes, NameTheEdgeThePictureEndsAt) {
+  const FaceLines face{2600.0, 3400.0, 3000.0};
+  const Proposal chest{true, face, PlaceKinds(face, 6000, 4000, kFrames)};
+  const std::vector<std::string> notes = ProposalNotes(chest);
+  EXPECT_FALSE(chest.kinds[0].enlarged) << "kind 32 only moves up";
+  EXPECT_EQ(chest.kinds[1].shortEdges, unsigned{kBottomEdge});
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      "33 号：图片下边没到腰部，放大后铺满画框，取景比说明的紧"),
+            notes.end());
+  for (const std::string& note : notes) EXPECT_EQ(note.find("太小"), std::string::npos) << note;
+
+  // Edges in the table's order of the caption: top, bottom, left, right.
+  EXPECT_EQ(EnlargedText(2, kTopEdge | kLeftEdge),
+            "34 号：图片上边没到额头最上方、左边不够宽，放大后铺满画框，取景比说明的紧");
+}
+
+TEST(ProposalNotes, SayHowManyFacesThereAre) {
+  Proposal third;
+  third.faceNumber = 3;
+  third.faceCount = 2;
+  EXPECT_EQ(ProposalNotes(third), std::vector<std::string>{"只找到 2 张人脸，没有第 3 张"});
+}
+
 }  // namespace visage::placing

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <array>
+
+#include "editing/portrait_kinds.h"
+
+namespace visage {
+
+// Where the five kinds go in the preview's tile area, and at what size.
+struct TileLayout {
+  double scale = 1.0;     // of the pictures of kinds 32 to 34; 35 and 36 stay whole
+  bool enlarged = false;  // 35 and 36 also shown twice as large
+  std::array<QRect, kKindCount> tiles{};
+  std::array<QSize, kKindCount> pictures{};  // each kind's picture as drawn (without the 2x view)
+  QSize size;                                // of all tiles together
+};
+
+inline constexpr int kTileMargin = 6;
+inline constexpr int kTileSpacing = 6;
+
+// The picture of kind `kindIndex` in its file: the reduced frame on the
+// canvas's top-left corner; the rest of the canvas is transparent.
+QSize KindPictureSize(int kindIndex);
+
+// The largest tiles that fit `area`, every tile at least as wide as `label`
+// (the text above each picture, never cut): at full size with the 2x views
+// when there is room, else without them and the larger kinds scaled down.
+// Two arrangements are tried: 32 over 34, 35 over 36 and 33 beside; or 32
+// over 34 over 35 beside 36, and 33 beside.
+TileLayout FitTiles(QSize area, QSize label);
+
+}  // namespace visage

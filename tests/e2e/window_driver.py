@@ -1,0 +1,190 @@
+"""Drives the real program as a user would: input only through the X server
+(xdotool, which sends XTest events), controls found through the accessibility
+bus (AT-SPI) by their accessible names. Every wait polls with a deadline."""
+
+import os
+import subprocess
+import time
+
+import pyatspi
+
+TIMEOUT = float(os.environ.get("VISAGE_E2E_TIMEOUT", "60"))
+DIALOG_TITLE = "KoruHoshiro头像制作辅助工具 for PK   v1.3"
+PREVIEW_TITLE = "预览"
+
+
+def poll(what, probe, timeout=TIMEOUT):
+    """The first true value `probe` gives, asking every 50 ms."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class Program:
+    """One run of the window, started in `folder` (where BMPOUT goes)."""
+
+    def __init__(self, program, folder, args=()):
+        env = dict(os.environ)
+        # Settings of this run only (the preview's check boxes, whether it is open).
+        env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+        env.setdefault("LANG", "C.UTF-8")
+        self.log = open(os.path.join(folder, "visage.log"), "w")
+        self.process = subprocess.Popen(
+            [program, *args], cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT
+        )
+        self.application = poll("the program on the accessibility bus", self._find_application)
+
+    def _find_application(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program ended early with status {self.process.returncode}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    app.set_cache_mask(0)  # fresh states and texts on every question
+                    return app
+            except Exception:  # an application leaving the bus
+                continue
+        return None
+
+    # Windows
+    def windows(self):
+        """The names of the program's top-level windows on show."""
+        names = []
+        for i in range(self.application.childCount):
+            window = self.application.getChildAtIndex(i)
+            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                names.append(window.name)
+        return names
+
+    def window(self, name):
+        def probe():
+            for i in range(self.application.childCount):
+                window = self.application.getChildAtIndex(i)
+                if (
+                    window is not None
+                    and window.name == name
+                    and window.getState().contains(pyatspi.STATE_SHOWING)
+                ):
+                    return window
+            return None
+
+        return poll(f'the window "{name}"', probe)
+
+    def wait_side_by_side(self):
+        """Both windows on show, placed beside each other, neither covering the other."""
+        dialog, preview = self.window(DIALOG_TITLE), self.window(PREVIEW_TITLE)
+
+        def apart():
+            a = dialog.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            b = preview.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return a.x + a.width <= b.x or b.x + b.width <= a.x
+
+        poll("the dialog and the preview side by side", apart)
+        return dialog, preview
+
+    def other_windows(self):
+        """Windows on show beside the dialog and its preview: boxes and file dialogs."""
+        return [n for n in self.windows() if n not in (DIALOG_TITLE, PREVIEW_TITLE)]
+
+    def assert_no_box(self):
+        others = self.other_windows()
+        assert not others, f"a box or dialog is open: {others}"
+
+    def wait_for_box(self):
+        return poll("a box to open", lambda: self.other_windows())[0]
+
+    # Controls
+    def find(self, name, role=None, within=None):
+        def matches(acc):
+            return (
+                acc is not None
+                and acc.name == name
+                and (role is None or acc.getRole() == role)
+                and acc.getState().contains(pyatspi.STATE_SHOWING)
+            )
+
+        def probe():
+            return pyatspi.findDescendant(within or self.application, matches, breadth_first=True)
+
+        return poll(f'the control "{name}"', probe)
+
+    def button(self, name, within=None):
+        return self.find(name, pyatspi.ROLE_PUSH_BUTTON, within)
+
+    def text(self, name, within=None):
+        acc = self.find(name, pyatspi.ROLE_TEXT, within)
+        return acc.queryText().getText(0, -1)
+
+    @staticmethod
+    def has_state(acc, state):
+        return acc.getState().contains(state)
+
+    def wait_enabled(self, acc, what):
+        poll(f"{what} to be enabled", lambda: self.has_state(acc, pyatspi.STATE_ENABLED))
+
+    # Input
+    @staticmethod
+    def centre(acc):
+        box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x + box.width // 2, box.y + box.height // 2
+
+    def click(self, acc, button=1):
+        x, y = self.centre(acc)
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("click", str(button))
+
+    def click_at(self, x, y, button=1):
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("click", str(button))
+
+    @staticmethod
+    def key(*keys):
+        xdotool("key", "--delay", "30", *keys)
+
+    @staticmethod
+    def type(text):
+        xdotool("type", "--delay", "10", text)
+
+    def choose_file(self, path):
+        """Types `path` into the file dialog on show and takes it with Enter."""
+        name = self.wait_for_box()
+        box = self.window(name)
+        edit = poll(
+            "the file name field",
+            lambda: pyatspi.findDescendant(
+                box,
+                lambda a: a is not None
+                and a.getRole() == pyatspi.ROLE_TEXT
+                and a.getState().contains(pyatspi.STATE_FOCUSED),
+            ),
+        )
+        assert edit is not None
+        self.key("ctrl+a")
+        self.type(path)
+        poll("the typed path", lambda: edit.queryText().getText(0, -1) == path)
+        self.key("Return")
+        poll("the file dialog to close", lambda: name not in self.windows())
+
+    # End
+    def wait_exit(self, timeout=TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
