@@ -110,7 +110,8 @@ void PreviewWindow::CreateTiles() {
 // The text above a picture at its widest: the longest lines PlacementText makes.
 // Measured as painted, Chinese glyphs from the fallback face included.
 QSize PreviewWindow::LabelSize() const {
-  const QString widest = PlacementText(kKindCount - 1, {-88888, -88888, 88.88f});
+  // Offsets of five digits; a zoom of as many digits as a float needs to read back.
+  const QString widest = PlacementText(kKindCount - 1, {-88888, -88888, 0.012345678f});
   const QRect box = QFontMetrics(font()).boundingRect(QRect(0, 0, 4000, 4000),
                                                       Qt::AlignLeft | Qt::AlignTop, widest);
   return box.size() + QSize(2, 2);

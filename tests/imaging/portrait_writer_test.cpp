@@ -281,7 +281,7 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {m_dir / "folder.bmp", "这是一个文件夹"},          // a folder where the file must go
+      {m_dir / "folder.bmp", "这是一个文件夹"},                 // a folder where the file must go
       {m_dir / "plain" / "out.bmp", "路径中有一项不是文件夹"},  // a file where the folder must go
       {m_dir / "missing" / "out.bmp", "文件或文件夹不存在"},
   };
