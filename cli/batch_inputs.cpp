@@ -34,7 +34,7 @@ std::vector<ManifestLine> RecipeFolder(const std::filesystem::path& folder, std:
     if (IsRecipeFile(it->path()) && it->is_regular_file(typeError)) files.push_back(it->path());
   }
   if (listError) {
-    error = "cannot list " + folder.string() + ": " + listError.message();
+    error = "cannot list " + folder.string() + ": " + SystemReason(listError);
     return {};
   }
   if (files.empty()) {

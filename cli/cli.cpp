@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "imaging/file_io.h"
 
 namespace visage::cli {
 namespace {
@@ -49,8 +50,8 @@ int RunGuarded(const std::vector<std::string>& args, std::ostream& out, std::ost
     return RunCommand(args, out, err);
   } catch (const std::filesystem::filesystem_error& error) {
     const std::filesystem::path& file = error.path1();
-    err << "visage-cli: " << (file.empty() ? "" : file.string() + ": ") << error.code().message()
-        << "\n";
+    err << "visage-cli: " << (file.empty() ? "" : file.string() + ": ")
+        << SystemReason(error.code()) << "\n";
   } catch (const std::bad_alloc&) {
     err << "visage-cli: out of memory\n";
   } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "editing/proposed_placements.h"
 #include "editing/source_path.h"
 #include "editing/source_picture.h"
+#include "imaging/file_io.h"
 #include "imaging/utf8_path.h"
 #include "placing/face_finder.h"
 #include "placing/placing_messages.h"
@@ -41,7 +42,7 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, int fa
                         std::string& line, std::vector<std::string>& notes) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  if (error) return "无法确定当前文件夹：" + error.message();
+  if (error) return "无法确定当前文件夹：" + SystemReason(error);
   const ResolvedSource source = ResolveSource(here, argument);
   if (!source.error.empty()) return source.error;
   const std::string path = Utf8FromPath(source.path);

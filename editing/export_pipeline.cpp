@@ -194,14 +194,15 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
     const auto status = std::filesystem::status(step, error);
     if (std::filesystem::is_directory(status)) continue;
     if (error && error != std::errc::no_such_file_or_directory) {
-      return Failure{step.string(), error.message()};  // a link in a loop, a folder not searchable
+      return Failure{step.string(),
+                     SystemReason(error)};  // a link in a loop, a folder not searchable
     }
     if (std::filesystem::exists(status)) {
       return Failure{step.string(), SystemReason(ENOTDIR)};
     }
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(step, error))) {
       // A link to nothing: what it names is not there to write into.
-      return Failure{step.string(), std::generic_category().message(ENOENT)};
+      return Failure{step.string(), SystemReason(ENOENT)};
     }
     if (!std::filesystem::create_directory(step, error) && error) {
       return Failure{step.string(), SystemReason(error)};

@@ -81,7 +81,7 @@ std::vector<std::filesystem::path> ListFolderPictures(const std::filesystem::pat
     if (HasPictureName(path) || HasPictureContent(path)) pictures.push_back(path);
   }
   if (listError) {
-    error = folder.string() + ": " + listError.message();
+    error = folder.string() + ": " + SystemReason(listError);
     return {};
   }
   std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
