@@ -236,19 +236,17 @@ bool PreviewWindow::event(QEvent* event) {
 
 SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area) {
   constexpr int kWanted = 1250;
-  constexpr int kUseful = 560;
   constexpr int kLeast = 300;
   const int right = area.right() - dialog.right();
   const int left = dialog.left() - area.left();
-  const int height = std::min(area.height(), std::max(dialog.height(), 900));
-  const int top = std::clamp(dialog.top(), area.top(), area.bottom() + 1 - height);
-  if (right >= kUseful)
-    return {dialog, {dialog.right() + 1, top, std::min(kWanted, right), height}};
-  if (left >= kUseful) {
-    const int width = std::min(kWanted, left);
-    return {dialog, {dialog.left() - width, top, width, height}};
-  }
+  // The screen's whole height: the tall kind 33 is what needs it.
+  const int height = area.height();
+  const int top = area.top();
+  // As wide as wanted where the screen allows, beside the dialog as it stands
+  // if it can, else with the dialog moved over.
   const int width = std::min(kWanted, area.width() - dialog.width());
+  if (right >= width) return {dialog, {dialog.right() + 1, top, width, height}};
+  if (left >= width) return {dialog, {dialog.left() - width, top, width, height}};
   if (width >= kLeast) {
     const int x = area.left() + (area.width() - dialog.width() - width) / 2;
     const QRect moved = dialog.translated(x - dialog.left(), 0);

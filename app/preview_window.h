@@ -29,10 +29,11 @@ struct SideBySide {
   QRect preview;
 };
 
-// The preview to the right of `dialog` where the screen has room, else to its
-// left; where neither side has room, the dialog moves over so both fit side
-// by side (a 1366-pixel screen); on a screen narrower still, the preview
-// takes the right half, over the dialog.
+// The preview as wide as it wants or the screen allows beside the dialog: to
+// its right where that fits, else to its left; where neither side has that
+// room, the dialog moves over so both fit side by side (a 1366- or
+// 1920-pixel screen); on a screen narrower still, the preview takes the right
+// half, over the dialog.
 SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area);
 
 // The companion window "预览": the five kinds as their files will hold them,

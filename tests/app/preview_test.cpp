@@ -130,15 +130,19 @@ class PreviewTest : public QObject {
     const QRect wide(0, 0, 2560, 1400);
     SideBySide placed = PlaceSideBySide(dialog, wide);
     QCOMPARE(placed.dialog, dialog);
-    QCOMPARE(placed.preview, QRect(1184, 100, 1250, 900));
+    QCOMPARE(placed.preview, QRect(1184, 0, 1250, 1400));
     // Little room on the right, more on the left.
     placed = PlaceSideBySide(dialog.translated(1200, 0), wide);
-    QCOMPARE(placed.preview, QRect(350, 100, 1250, 900));
+    QCOMPARE(placed.preview, QRect(350, 0, 1250, 1400));
     // Room on neither side of the centred dialog: it moves over, the preview
-    // beside it, both on the screen, as tall as the screen lets it be.
+    // beside it, both on the screen, the preview as tall as the screen.
     placed = PlaceSideBySide(QRect(307, 14, 752, 740), QRect(0, 0, 1366, 768));
     QCOMPARE(placed.dialog, QRect(0, 14, 752, 740));
     QCOMPARE(placed.preview, QRect(752, 0, 614, 768));
+    // On 1920 x 1080 too, so the preview has room for the 2x views.
+    placed = PlaceSideBySide(QRect(568, 170, 784, 740), QRect(0, 0, 1920, 1080));
+    QCOMPARE(placed.dialog, QRect(0, 170, 784, 740));
+    QCOMPARE(placed.preview, QRect(784, 0, 1136, 1080));
     // Narrower than any two windows: the right half, over the dialog.
     placed = PlaceSideBySide(QRect(100, 0, 784, 720), QRect(0, 0, 1000, 768));
     QCOMPARE(placed.dialog, QRect(100, 0, 784, 720));
