@@ -6,6 +6,7 @@
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "editing/current_source.h"
+#include "editing/editing_state.h"
 #include "editing/proposed_placements.h"
 #include "editing/taken_proposals.h"
 #include "placing/placing_messages.h"
@@ -47,7 +48,10 @@ void AutoPlacer::ProposalsReady() {
   if (!faces || !PortraitInMaking() || m_service.serial() != CurrentSourceSerial()) return;
   const bool asked = m_waiting && m_waitingSerial == CurrentSourceSerial();
   m_waiting = false;
-  if (asked || (m_automatic && !g_proposalsTaken && !m_dialog.AnswerPending())) {
+  // On its own only for a picture just chosen: a recipe's placements, or
+  // kinds the user went on to, stay.
+  const bool untouched = !g_proposalsTaken && g_step == 0 && g_furthestStep <= 0;
+  if (asked || (m_automatic && untouched && !m_dialog.AnswerPending())) {
     TakeFace(0);
   } else if (faces->empty()) {
     Say(QString::fromStdString(std::string(placing::kNoFaceText)));

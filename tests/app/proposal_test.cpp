@@ -127,6 +127,27 @@ class ProposalTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
     QCOMPARE(g_step, 4);
     QVERIFY(Button(IDC_SAVE)->isEnabled());
+
+    // A recipe of the same picture keeps its own placements.
+    Recipe recipe;
+    recipe.source = VISAGE_PLACING_FIXTURES "/astronaut_face.bmp";
+    recipe.sourceWidth = 160;
+    recipe.sourceHeight = 200;
+    recipe.number = 6;
+    for (Placement& placement : recipe.placements) placement = {-3, -4, 1.25f};
+    const QString path = m_dir.filePath("face.json");
+    std::string error;
+    QVERIFY(WriteRecipe(recipe, path.toStdString(), error));
+    PreviewWindow preview(m_dialog.get());
+    m_dialog->autoPlacer().SetAutomatic(true);   // as the box says, whatever was kept
+    AnswerMessageBox(QMessageBox::Ok, nullptr);  // abandon the portrait in the making
+    preview.AnswerNextRecipeDialogForTesting(path.toStdString());
+    preview.openRecipeButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QCoreApplication::processEvents();
+    QVERIFY(!g_proposalsTaken);
+    QCOMPARE(g_kinds[1].savedX, -3);
+    QCOMPARE(g_offsetX, -3);
   }
 
   // The face search is background work: its thread runs niced, the window's
