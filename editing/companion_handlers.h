@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "editing/dialog_port.h"
@@ -15,6 +17,13 @@ namespace visage {
 // Asks before abandoning a portrait in the making; a recipe that cannot be
 // used is reported and changes nothing of the portrait on hand.
 void OnOpenRecipe(DialogPort& port, const std::string& recipeFile);
+
+// A row of a folder under review: its picture, number and five placements,
+// at kind 32, as a recipe opens. Asks before abandoning a portrait in the
+// making; a picture that cannot be read is reported. False when nothing
+// changed.
+bool OnOpenFolderRow(DialogPort& port, const std::filesystem::path& source, std::int32_t number,
+                     const Placements& placements);
 
 // True when kind `index` can be gone to now: a portrait is in the making, no
 // drag is open, and the kind is placed already or the one after the furthest.

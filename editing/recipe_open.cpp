@@ -37,6 +37,30 @@ bool DecodeRecipeSource(DialogPort& port, const Recipe& recipe, const std::strin
   return mismatch.empty();
 }
 
+// The picture becomes the current source with its number and its five
+// placements stored, at kind 32.
+void ShowStoredPortrait(DialogPort& port, const std::string& path, SourcePicture picture,
+                        std::int32_t number, const Placements& placements) {
+  InstallSource(port, std::make_shared<const LoadedSource>(path, std::move(picture)));
+  port.SetControlText(IDC_SOURCE_PATH, g_sourcePath);
+  for (int i = 0; i < kKindCount; ++i) {
+    const Placement& p = placements[i];
+    g_kinds[i].savedX = p.x;
+    g_kinds[i].savedY = p.y;
+    g_kinds[i].savedScale = p.scale;
+  }
+  g_furthestStep = kKindCount - 1;
+  g_step = 0;
+  g_offsetX = g_liveX = placements[0].x;
+  g_offsetY = g_liveY = placements[0].y;
+  g_scale = placements[0].scale;
+  port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(number));
+  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
+  port.EnableControl(IDC_SAVE, false);
+  BeginAtFirstKind(port);
+  RedrawCropView(port, g_liveX, g_liveY, port.CropViewClientRect());
+}
+
 }  // namespace
 
 void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
@@ -49,25 +73,21 @@ void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
   // Only a recipe that can be used puts the portrait on hand at stake.
   if (g_editing && !AbandonPortrait(port)) return;
 
-  InstallSource(port,
-                std::make_shared<const LoadedSource>(recipe->source.string(), std::move(picture)));
-  port.SetControlText(IDC_SOURCE_PATH, g_sourcePath);
-  for (int i = 0; i < kKindCount; ++i) {
-    const Placement& p = recipe->placements[i];
-    g_kinds[i].savedX = p.x;
-    g_kinds[i].savedY = p.y;
-    g_kinds[i].savedScale = p.scale;
+  ShowStoredPortrait(port, recipe->source.string(), std::move(picture), recipe->number,
+                     recipe->placements);
+}
+
+bool OnOpenFolderRow(DialogPort& port, const std::filesystem::path& source, std::int32_t number,
+                     const Placements& placements) {
+  if (g_anchorX != 0 || g_anchorY != 0) return false;
+  SourcePicture picture;
+  if (const auto failure = LoadSourcePicture(source, picture)) {
+    Refuse(port, "“" + source.string() + "”无法使用：" + failure->reason);
+    return false;
   }
-  g_furthestStep = kKindCount - 1;
-  g_step = 0;
-  g_offsetX = g_liveX = recipe->placements[0].x;
-  g_offsetY = g_liveY = recipe->placements[0].y;
-  g_scale = recipe->placements[0].scale;
-  port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(recipe->number));
-  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
-  port.EnableControl(IDC_SAVE, false);
-  BeginAtFirstKind(port);
-  RedrawCropView(port, g_liveX, g_liveY, port.CropViewClientRect());
+  if (g_editing && !AbandonPortrait(port)) return false;
+  ShowStoredPortrait(port, source.string(), std::move(picture), number, placements);
+  return true;
 }
 
 }  // namespace visage

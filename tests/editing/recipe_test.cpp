@@ -308,3 +308,31 @@ TEST_F(RecipeSaveTest, ASaveSweepsDeadWritersTemporariesFromTheRecipes) {
 
 }  // namespace
 }  // namespace visage::testing
+
+namespace visage::testing {
+namespace {
+
+// A row of a folder under review opens as a recipe does: its picture, number
+// and five placements; a picture that cannot be read changes nothing.
+TEST_F(RecipeSaveTest, AFolderRowOpensWithItsNumberAndPlacements) {
+  Placements placements;
+  for (int i = 0; i < kKindCount; ++i) placements[i] = {-3 - i, 5 + i, 0.5f + 0.1f * i};
+  ASSERT_TRUE(OnOpenFolderRow(port, QuadrantSource(), 12, placements));
+  ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
+  EXPECT_EQ(g_editing, 1);
+  EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], "12");
+  EXPECT_EQ(g_offsetX, -3);
+  EXPECT_EQ(g_scale, 0.5f);
+  EXPECT_EQ(g_kinds[4].savedY, 9);
+  const SharedSource onHand = g_source;
+
+  WriteFile(m_dir / "broken.bmp", {'B', 'M', 1, 2});
+  EXPECT_FALSE(OnOpenFolderRow(port, m_dir / "broken.bmp", 13, placements));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_NE(port.messages[0].text.find("broken.bmp"), std::string::npos) << port.messages[0].text;
+  EXPECT_EQ(g_source, onHand);
+  EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], "12");
+}
+
+}  // namespace
+}  // namespace visage::testing
