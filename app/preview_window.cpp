@@ -26,6 +26,7 @@
 
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
+#include "app/folder_review_link.h"
 #include "app/kind_tile.h"
 #include "app/mask_overlay.h"
 #include "app/picture_keys.h"
@@ -77,6 +78,14 @@ PreviewWindow::PreviewWindow(CVisageDlg* dialog)
   setWindowTitle(QStringLiteral("预览"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(dialog->font());
+  m_folderReview = new FolderReviewLink(dialog);
+  // Ctrl+O in the dialog and here alike; the frame's menu shows the same entry.
+  m_openPhotoFolderAction = new QAction(QStringLiteral("打开文件夹…"), dialog);
+  m_openPhotoFolderAction->setShortcut(QKeySequence::Open);
+  connect(m_openPhotoFolderAction, &QAction::triggered, this,
+          [this] { m_folderReview->ChooseFolder(this); });
+  dialog->addAction(m_openPhotoFolderAction);
+  addAction(m_openPhotoFolderAction);
   auto* layout = new QVBoxLayout(this);
   m_tileArea = new QWidget(this);
   m_tileArea->setMinimumSize(1, 1);
@@ -155,6 +164,10 @@ QWidget* PreviewWindow::CreateControls() {
   options->addWidget(m_zoomAboutPointer);
   options->addWidget(m_showMask);
   options->addWidget(m_openRecipe);
+  m_openPhotoFolder = new QPushButton(QStringLiteral("打开文件夹…"), box);
+  m_openPhotoFolder->setToolTip(
+      QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
+  options->addWidget(m_openPhotoFolder);
   options->addStretch(1);
   layout->addLayout(options);
   auto* saved = new QHBoxLayout;
@@ -167,13 +180,16 @@ QWidget* PreviewWindow::CreateControls() {
   saved->addWidget(m_openFolder, 0, Qt::AlignTop);
   layout->addLayout(saved);
   for (QWidget* w : std::initializer_list<QWidget*>{m_zoomAboutPointer, m_showMask, m_openRecipe,
-                                                    m_autoPlace, m_autoPlaceOnChoice, m_openFolder})
+                                                    m_openPhotoFolder, m_autoPlace,
+                                                    m_autoPlaceOnChoice, m_openFolder})
     w->setFocusPolicy(Qt::NoFocus);  // the keys belong to the picture
   connect(m_showMask, &QCheckBox::toggled, this, [this](bool on) {
     m_maskOverlay->setGeometry(m_dialog->cropView()->rect());
     m_maskOverlay->setVisible(on);
   });
   connect(m_openRecipe, &QPushButton::clicked, this, [this] { OpenRecipe(); });
+  connect(m_openPhotoFolder, &QPushButton::clicked, this,
+          [this] { m_folderReview->ChooseFolder(this); });
   connect(m_autoPlace, &QPushButton::clicked, this, [this] { TakeProposals(); });
   connect(m_autoPlaceOnChoice, &QCheckBox::toggled, this, [this](bool on) {
     QSettings().setValue(kAutoPlaceSetting, on);
@@ -326,6 +342,7 @@ void PreviewWindow::ShowSavedFiles(const std::vector<std::filesystem::path>& fil
   m_savedFiles->setText(lines.join('\n'));
   m_folder = files.empty() ? QString() : QString::fromStdString(files[0].parent_path().string());
   m_openFolder->setEnabled(!m_folder.isEmpty());
+  m_folderReview->PortraitSaved();
 }
 
 void PreviewWindow::OpenFolder() {
@@ -390,6 +407,7 @@ void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
     raise();
   });
   menu.addAction(QStringLiteral("打开配方…"), this, [this] { OpenRecipe(); });
+  menu.addAction(m_openPhotoFolderAction);
   menu.exec(globalPos);
   take->setEnabled(true);  // the shortcut stays live; taking checks for itself
 }

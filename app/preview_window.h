@@ -12,6 +12,7 @@
 #include "editing/preview_port.h"
 #include "editing/preview_renderer.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ class QGridLayout;
 namespace visage {
 
 class CVisageDlg;
+class FolderReviewLink;
 class KindTile;
 class MaskOverlay;
 
@@ -56,6 +58,8 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QLabel* status() const { return m_status; }
   QPushButton* openFolderButton() const { return m_openFolder; }
   QLabel* savedFiles() const { return m_savedFiles; }
+  QPushButton* openPhotoFolderButton() const { return m_openPhotoFolder; }
+  FolderReviewLink* folderReview() const { return m_folderReview; }
 
   // Renders what is waiting and shows it (tests).
   void FinishRenderingForTesting();
@@ -109,6 +113,9 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QCheckBox* m_autoPlaceOnChoice = nullptr;
   QLabel* m_status = nullptr;
   QPushButton* m_openFolder = nullptr;
+  QPushButton* m_openPhotoFolder = nullptr;  // "打开文件夹…": a folder of photos to review
+  QAction* m_openPhotoFolderAction = nullptr;
+  FolderReviewLink* m_folderReview = nullptr;
   QLabel* m_savedFiles = nullptr;
   MaskOverlay* m_maskOverlay = nullptr;
   QString m_folder;

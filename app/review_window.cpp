@@ -286,11 +286,13 @@ void ReviewWindow::RenderRow(std::size_t index) {
       });
 }
 
-void ReviewWindow::RowSaved(std::size_t index, const Placements& placements) {
+void ReviewWindow::RowSaved(std::size_t index, std::int32_t number, const Placements& placements) {
   if (!m_review || index >= m_review->rows().size()) return;
+  const std::string refusal = m_review->SetNumber(index, number);
+  SetStatus(Q(refusal), !refusal.empty());
   m_review->SetPlacements(index, placements);
   const std::optional<std::size_t> next = m_review->Saved(index);
-  ShowRow(index);
+  for (std::size_t i = 0; i < m_review->rows().size(); ++i) ShowRow(i);
   RenderRow(index);
   if (next) m_table->selectRow(static_cast<int>(*next));
 }

@@ -58,9 +58,10 @@ class ReviewWindow : public QWidget {
   void SetOpenRow(std::function<void(std::size_t index, const ReviewRow& row)> openRow) {
     m_openRow = std::move(openRow);
   }
-  // The dialog saved row `index` with these placements: its row is checked and
-  // the next row still to save becomes current.
-  void RowSaved(std::size_t index, const Placements& placements);
+  // The dialog saved row `index` as `number` with these placements: its row
+  // is checked and the next row still to save becomes current. A number
+  // changed in the dialog becomes the row's, unless another row has it.
+  void RowSaved(std::size_t index, std::int32_t number, const Placements& placements);
 
   const FolderReview* review() const { return m_review.get(); }
   QTableWidget* table() const { return m_table; }

@@ -110,7 +110,7 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(m_opened, std::vector<std::size_t>{0});
     Placements placements = m_window->review()->row(0).placements;
     placements[2].x += 1;
-    m_window->RowSaved(0, placements);
+    m_window->RowSaved(0, 7, placements);
     QCOMPARE(Cell(0, ReviewWindow::kState), QStringLiteral("✓ 已保存"));
     QCOMPARE(m_window->table()->currentRow(), 2);  // past the row without a face
     QCOMPARE(m_window->review()->row(0).placements[2].x, 2);

@@ -1,0 +1,81 @@
+#include "app/folder_review_link.h"
+
+#include <QFileDialog>
+#include <charconv>
+
+#include "app/review_window.h"
+#include "app/visage_dlg.h"
+#include "editing/companion_handlers.h"
+#include "editing/control_ids.h"
+#include "editing/current_source.h"
+#include "imaging/utf8_path.h"
+
+namespace visage {
+namespace {
+
+constexpr char kOutputFolder[] = "BMPOUT";
+
+// The dialog's number (a folder's first row takes it); empty or unreadable
+// counts as 1.
+std::int32_t FirstNumber(CVisageDlg& dialog) {
+  const std::string text = dialog.ControlText(IDC_RESOURCE_NUMBER);
+  std::int32_t number = 1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < 0) return 1;
+  return number;
+}
+
+}  // namespace
+
+FolderReviewLink::FolderReviewLink(CVisageDlg* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+FolderReviewLink::~FolderReviewLink() = default;
+
+void FolderReviewLink::ChooseFolder(QWidget* parent) {
+  std::optional<std::string> folder;
+  if (m_folderAnswer) {
+    folder = *m_folderAnswer;
+    m_folderAnswer.reset();
+  } else {
+    QFileDialog dialog(parent, QStringLiteral("打开文件夹"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      folder = dialog.selectedFiles().first().toStdString();
+  }
+  if (!folder) return;
+  if (!m_window) {
+    m_window =
+        std::make_unique<ReviewWindow>(ReviewWindow::FaceSearch(), ReviewWindow::KindRenderer());
+    m_window->SetOpenRow([this](std::size_t index, const ReviewRow&) { OpenRow(index); });
+  }
+  m_openedRow.reset();
+  m_window->OpenFolder(PathFromUtf8(*folder), FirstNumber(*m_dialog), kOutputFolder);
+  m_window->show();
+  m_window->raise();
+  m_window->activateWindow();
+}
+
+void FolderReviewLink::OpenRow(std::size_t index) {
+  const ReviewRow& row = m_window->review()->row(index);
+  if (!OnOpenFolderRow(*m_dialog, row.path, row.number, row.placements)) return;
+  m_openedRow = index;
+  m_openedSerial = CurrentSourceSerial();
+  m_dialog->raise();
+  m_dialog->activateWindow();
+}
+
+void FolderReviewLink::PortraitSaved() {
+  if (!m_window || !m_openedRow || CurrentSourceSerial() != m_openedSerial) return;
+  Placements placements;
+  const KindsTable& kinds = KindsInUse();
+  for (int i = 0; i < kKindCount; ++i)
+    placements[i] = {kinds[i].savedX, kinds[i].savedY, kinds[i].savedScale};
+  const std::size_t index = *m_openedRow;
+  m_openedRow.reset();
+  m_window->RowSaved(index, FirstNumber(*m_dialog), placements);
+  m_window->raise();
+}
+
+}  // namespace visage
