@@ -150,6 +150,11 @@ QWidget* PreviewWindow::CreateControls() {
   m_dialog->autoPlacer().SetAutomatic(m_autoPlaceOnChoice->isChecked());
   placing->addWidget(m_autoPlace);
   placing->addWidget(m_autoPlaceOnChoice);
+  // The narrower row: the preview keeps the width it is placed at.
+  m_openPhotoFolder = new QPushButton(QStringLiteral("打开文件夹…"), box);
+  m_openPhotoFolder->setToolTip(
+      QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
+  placing->addWidget(m_openPhotoFolder);
   placing->addStretch(1);
   layout->addLayout(placing);
   m_status = new QLabel(box);
@@ -164,10 +169,6 @@ QWidget* PreviewWindow::CreateControls() {
   options->addWidget(m_zoomAboutPointer);
   options->addWidget(m_showMask);
   options->addWidget(m_openRecipe);
-  m_openPhotoFolder = new QPushButton(QStringLiteral("打开文件夹…"), box);
-  m_openPhotoFolder->setToolTip(
-      QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
-  options->addWidget(m_openPhotoFolder);
   options->addStretch(1);
   layout->addLayout(options);
   auto* saved = new QHBoxLayout;
