@@ -188,8 +188,10 @@ std::optional<Failure> EnsureOutputFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) return std::nullopt;
   // Each missing folder from the top down, so the failure names the step.
-  std::filesystem::path step;
-  for (const auto& part : folder) {
+  // The root ("/", or "C:\" on Windows) is where the steps start: "C:" alone
+  // is no folder one could make.
+  std::filesystem::path step = folder.root_path();
+  for (const auto& part : folder.relative_path()) {
     step /= part;
     const auto status = std::filesystem::status(step, error);
     if (std::filesystem::is_directory(status)) continue;

@@ -35,6 +35,18 @@ bool HeldOpenElsewhere(const std::filesystem::path& file) {
   return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Whether the nearest existing folder above `file` is a file instead, which
+// Windows reports as a missing path and POSIX systems as "Not a directory".
+bool FileInThePath(const std::filesystem::path& file) {
+  for (std::filesystem::path above = file.parent_path(); !above.empty();
+       above = above.parent_path()) {
+    const DWORD attributes = ::GetFileAttributesW(above.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (above == above.parent_path()) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 int UnreplaceableError(const std::filesystem::path& file) {
@@ -48,7 +60,10 @@ FileDescriptor CreateNewFile(const std::filesystem::path& file) {
   // Deleting stays allowed, so that an interrupt can remove it while open.
   HANDLE out = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) SetErrnoFromLastError();
+  if (out == INVALID_HANDLE_VALUE) {
+    SetErrnoFromLastError();
+    if (errno == ENOENT && FileInThePath(file)) errno = ENOTDIR;
+  }
   return FileDescriptor(reinterpret_cast<NativeFile>(out));
 }
 

@@ -124,11 +124,12 @@ TEST_F(CliTest, EachKindGetsItsOwnPlacementOnBothPaths) {
 TEST_F(CliTest, StrictNumbersAndScalesAreAccepted) {
   const std::string source = Source("a.bmp");
   const fs::path out = m_dir / "o";
-  EXPECT_EQ(Run({"export", source, "--number", "+7", "--place", "36:-3,+2,.5", "--out", out}),
-            cli::kExitOk)
+  EXPECT_EQ(
+      Run({"export", source, "--number", "+7", "--place", "36:-3,+2,.5", "--out", out.string()}),
+      cli::kExitOk)
       << m_err;
   EXPECT_TRUE(AllFive(out, "00007"));
-  EXPECT_EQ(Run({"export", source, "--number", "-2147483648", "--out", out}), cli::kExitOk)
+  EXPECT_EQ(Run({"export", source, "--number", "-2147483648", "--out", out.string()}), cli::kExitOk)
       << m_err;
   EXPECT_TRUE(AllFive(out, "-2147483648"));
 }

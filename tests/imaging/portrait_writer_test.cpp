@@ -296,6 +296,12 @@ TEST_F(PortraitWriterTest, NamesTheFileAndTheSystemsReason) {
   EXPECT_TRUE(std::filesystem::is_empty(m_dir / "folder.bmp"));
 }
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // Root ignores permission bits, so the refusal must come from the writer.
 TEST_F(PortraitWriterTest, RefusesAnExistingFileWithoutWriteBits) {
   UseBuiltInMasks();
@@ -311,9 +317,11 @@ TEST_F(PortraitWriterTest, RefusesAnExistingFileWithoutWriteBits) {
   EXPECT_EQ(error.reason, "没有权限");
   EXPECT_EQ(testing::ReadFile(m_dir / "locked.bmp"), old);
   EXPECT_EQ(m_dir.Entries(), std::vector<std::string>{"locked.bmp"});
-  std::filesystem::permissions(m_dir / "locked.bmp", std::filesystem::perms::group_write,
-                               std::filesystem::perm_options::add);
-  EXPECT_TRUE(Write(4, color, alpha, m_dir / "locked.bmp"));  // any write bit will do
+  // Any write bit will do; Windows keeps one, the owner's.
+  const auto writeBit =
+      kWindows ? std::filesystem::perms::owner_write : std::filesystem::perms::group_write;
+  std::filesystem::permissions(m_dir / "locked.bmp", writeBit, std::filesystem::perm_options::add);
+  EXPECT_TRUE(Write(4, color, alpha, m_dir / "locked.bmp"));
 }
 
 #ifndef _WIN32

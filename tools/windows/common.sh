@@ -59,7 +59,8 @@ fetch_source() {
 }
 
 # Wine, with a prefix of its own in the cache, made once, and a server that
-# stays a while after the last program ends, so that the next starts fast.
+# stays a while after the last program ends, so that the next starts fast
+# (about 0.2 s instead of 4).
 prepare_wine() {
   export WINEPREFIX=$VISAGE_WINDOWS_CACHE/wine-prefix WINEARCH=win64 WINEDEBUG=-all
   # No Mono or Gecko: nothing here needs them, and installing them asks.
@@ -76,5 +77,23 @@ prepare_wine() {
       fi
     ) 9>"$VISAGE_WINDOWS_CACHE/.wine-lock"
   fi
-  wineserver -p60 >/dev/null 2>&1 || true
+  # Started here with no terminal or pipe of ours: whatever starts the server
+  # and Wine's services holds their output open as long as they run, and a
+  # test runner waits for its pipes to close. It stays ten minutes after the
+  # last program ends.
+  if ! wine_server_running; then
+    wineserver -p600 </dev/null >/dev/null 2>&1 || true
+    wine wineboot </dev/null >/dev/null 2>&1 || true
+  fi
+}
+
+# Whether the server of the prefix runs: it works in a folder named after
+# the prefix's device and inode.
+wine_server_running() {
+  local want pid
+  want=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
+  for pid in $(pgrep -x wineserver64; pgrep -x wineserver); do
+    [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) == */"$want" ]] && return 0
+  done
+  return 1
 }
