@@ -11,7 +11,7 @@ namespace {
 bool AnswerWithoutWindow(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("visage %s\n", VISAGE_VERSION);
+      std::printf("visage %s\n%s\n", VISAGE_VERSION, VISAGE_LICENSE_NOTICE);
       return true;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -32,7 +32,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (args[0] == "place") return RunPlace(rest, out, err);
   if (args[0] == "review") return RunReview(rest, out, err);
   if (args[0] == "--version") {
-    out << "visage-cli " << VISAGE_VERSION << "\n";
+    out << "visage-cli " << VISAGE_VERSION << "\n" << VISAGE_LICENSE_NOTICE << "\n";
     return kExitOk;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

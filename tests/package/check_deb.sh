@@ -73,6 +73,15 @@ for program in visage visage-cli; do
 done
 zcat "$root/usr/share/doc/visage/changelog.gz" | head -1 | grep -qF "visage ($version)" ||
   fail "the changelog's newest entry is not version $version"
+# The licence, as the copyright file (machine-readable) and the metainfo state it.
+copyright=$root/usr/share/doc/visage/copyright
+head -1 "$copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -A2 -x "Files: \*" "$copyright" | grep -qx "License: MIT" || fail "the copyright file does not license Files: * as MIT"
+grep -qx "License: MIT" "$copyright" && grep -qx "License: BSL-1.0" "$copyright" ||
+  fail "the copyright file lacks the full texts of MIT and of dlib's BSL-1.0"
+grep -qF "<project_license>MIT</project_license>" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
+  fail "the metainfo does not name the project's licence"
 # The metainfo, the desktop entry it launches and the icon, as installed.
 appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/validate-tree.log" 2>&1 ||
   fail "appstreamcli validate-tree refused the unpacked files: $(cat "$scratch/validate-tree.log")"
@@ -83,10 +92,11 @@ grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.vis
 work=$scratch/work
 mkdir -p "$work"
 cd "$work"
+notice="Copyright 2026 The Visage developers. License: MIT (SPDX-License-Identifier: MIT)."
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/visage" --version)
-[ "$out" = "visage $version" ] || fail "visage --version printed '$out'"
+[ "$out" = "visage $version"$'\n'"$notice" ] || fail "visage --version printed '$out'"
 out=$("$root/usr/bin/visage-cli" --version)
-[ "$out" = "visage-cli $version" ] || fail "visage-cli --version printed '$out'"
+[ "$out" = "visage-cli $version"$'\n'"$notice" ] || fail "visage-cli --version printed '$out'"
 make_source source.bmp
 "$root/usr/bin/visage-cli" export source.bmp --number 7 --place 33:-5,4,1.5 >export.log ||
   fail "the unpacked visage-cli export failed: $(cat export.log)"
