@@ -14,6 +14,7 @@ constexpr const char kUsage[] =
     "usage: visage-cli COMMAND [ARGS] | --version | --help\n"
     "\n"
     "Makes the five portrait files (kinds 32 to 36) of a portrait number without the window.\n"
+    "Sources may be BMP (24 or 32 bits), PNG, JPEG, WebP, HEIC or AVIF.\n"
     "  export SOURCE [--number N] [--place KIND:X,Y,SCALE]... [--out DIR]\n"
     "  batch INPUT... [--number N] [--out DIR] [--jobs N]\n"
     "  place SOURCE... [--number N] [--sheet FILE]\n"

@@ -50,6 +50,7 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, int fa
     return "路径含有制表符或换行，不能写入清单";
   SourcePicture picture;
   if (const auto failure = LoadSourcePicture(source.path, picture)) return failure->reason;
+  if (!picture.note.empty()) notes.push_back(picture.note);
   const placing::Proposal proposal = ProposeForSource(
       {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes, faceNumber);
   if (!proposal.found) return placing::ProposalNotes(proposal)[0];

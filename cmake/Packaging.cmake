@@ -63,9 +63,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make the five portrait images of a game p
 set(CPACK_PACKAGE_DESCRIPTION
     "Visage turns one picture of a person into the five portrait images, kinds
 32 to 36, that a game uses for one portrait resource number. Place and zoom
-a BMP, PNG or JPEG with the mouse in the crop frame of each kind and save:
-each kind is reduced, laid into a power-of-two canvas, given alpha from a
-built-in mask and written as a 32-bit BMP.
+a BMP, PNG, JPEG, WebP, HEIC or AVIF with the mouse in the crop frame of
+each kind and save: each kind is reduced, laid into a power-of-two canvas,
+given alpha from a built-in mask and written as a 32-bit BMP.
 .
 The package holds the window, visage, and the command line, visage-cli,
 which makes the same files without a display, one portrait or a batch.")

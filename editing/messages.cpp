@@ -1,6 +1,20 @@
 #include "editing/messages.h"
 
+#include <string>
+
+#include "imaging/source_limits.h"
+
 namespace visage {
+namespace {
+
+// The refusal of a BMP beyond the pixel limit, which it states.
+std::string_view TooManyPixelsText() {
+  static const std::string text =
+      "图片超过" + std::string(kMaxSourcePixelsText) + "的上限，无法导入！\n ";
+  return text;
+}
+
+}  // namespace
 
 std::optional<Message> CheckMessage(BmpCheckResult result) {
   switch (result) {
@@ -24,6 +38,8 @@ std::optional<Message> LoadMessage(BmpLoadResult result) {
           MessageBoxKind::kAppWarning, "只支持bmp格式图片的导入，请重新选择图片！\n ", {}};
     case BmpLoadResult::kUnsupportedDepth:
       return Message{MessageBoxKind::kAppWarning, "仅支持24位色和32位色的bmp图片！\n ", {}};
+    case BmpLoadResult::kTooLarge:
+      return Message{MessageBoxKind::kAppWarning, TooManyPixelsText(), {}};
     case BmpLoadResult::kLoaded:
       break;
   }

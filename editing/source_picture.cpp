@@ -36,6 +36,8 @@ std::string RefusalKind(PhotoLoadResult result) {
       return "文件读取失败";
     case PhotoLoadResult::kNotPicture:
       return "不是图片文件";
+    case PhotoLoadResult::kUnreadableFormat:
+      return "不支持的图片格式";
     case PhotoLoadResult::kDamaged:
       return "图片文件已损坏";
     case PhotoLoadResult::kUnsupported:
@@ -48,18 +50,27 @@ std::string RefusalKind(PhotoLoadResult result) {
   return {};
 }
 
+constexpr const char* kReadFormats = "（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）";
+
 std::string Reason(const PhotoOutcome& outcome) {
-  if (outcome.result == PhotoLoadResult::kNotPicture) return "（只支持BMP、PNG和JPEG图片）";
+  if (outcome.result == PhotoLoadResult::kNotPicture) return kReadFormats;
   return "（" + outcome.reason + "）";
 }
 
 }  // namespace
 
 std::string PhotoRefusalText(const PhotoOutcome& outcome) {
+  // A format that is known but not read is named: "不支持的图片格式：TIFF".
+  if (outcome.result == PhotoLoadResult::kUnreadableFormat) {
+    return RefusalKind(outcome.result) + "：" + outcome.reason + kReadFormats;
+  }
   return RefusalKind(outcome.result) + Reason(outcome);
 }
 
 std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem::path& path) {
+  if (outcome.result == PhotoLoadResult::kUnreadableFormat) {
+    return PhotoRefusalText(outcome) + "\n" + path.string();
+  }
   return RefusalKind(outcome.result) + "：" + path.string() + Reason(outcome);
 }
 
@@ -77,6 +88,7 @@ std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, Sour
                                                picture.alphaBmp, picture.alphaBmpSize);
   if (outcome.result == PhotoLoadResult::kLoaded) {
     picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
+    picture.note = outcome.note;
     return std::nullopt;
   }
   return Failure{path.string(), PhotoRefusalText(outcome)};

@@ -19,17 +19,18 @@ struct SourcePicture {
   ByteBuffer alphaBmp;
   std::int32_t alphaBmpSize = 0;
   bool opaque = false;  // every alpha 255: the alpha image is plain white
+  std::string note;     // what the user should know (an animation's first frame taken)
 };
 
-// Why a PNG or JPEG was refused, without the file's name: the kind of refusal
+// Why a photo was refused, without the file's name: the kind of refusal
 // and, in brackets, the decoder's reason.
 std::string PhotoRefusalText(const PhotoOutcome& outcome);
 
-// The message a refused PNG or JPEG shows in the window, naming the file.
+// The message a refused photo shows in the window, naming the file.
 std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem::path& path);
 
-// Loads any source the tool takes: PNG and JPEG (told by their content, or by
-// their name when the content is no BMP either) through the photo decoder,
+// Loads any source the tool takes: photos (told by their content, or by their
+// name when the content is no BMP either) through the photo decoder,
 // everything else through the BMP check and decoder with their messages on
 // one line. Nothing on success (with `opaque` set), else the file and the
 // reason.

@@ -60,7 +60,10 @@ bool CheckSource(DialogPort& port, const std::string& path) {
 bool LoadPhoto(DialogPort& port, const std::string& path, SourcePicture& picture) {
   const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
                                                picture.alphaBmp, picture.alphaBmpSize);
-  if (outcome.result == PhotoLoadResult::kLoaded) return true;
+  if (outcome.result == PhotoLoadResult::kLoaded) {
+    if (!outcome.note.empty()) port.ShowMessage(MessageBoxKind::kDialog, outcome.note, "提示");
+    return true;
+  }
   port.ShowMessage(MessageBoxKind::kSystemError, PhotoMessageText(outcome, path),
                    std::string(kErrorCaption));
   return false;

@@ -22,6 +22,7 @@ enum class BmpLoadResult {
   kReadFailed,        // cannot be read, truncated, impossible or too large
   kNotBmp,            // the signature is not "BM"
   kUnsupportedDepth,  // not 24 or 32 bits per pixel, uncompressed
+  kTooLarge,          // more pixels than kMaxSourcePixels (imaging/source_limits.h)
 };
 
 // `head` holds the file's first bytes (up to 6 are looked at; missing ones count as 0).

@@ -5,18 +5,20 @@
 
 #include "imaging/bmp_header.h"
 #include "imaging/little_endian.h"
+#include "imaging/source_limits.h"
 
 namespace visage {
 namespace {
 
-// True when the images of width x |heightField| pixels can be built with a
-// 32-bit size; `rows` gets |heightField|.
-bool DimensionsFit(std::int32_t width, std::int32_t heightField, std::uint64_t& rows) {
+// Every picture within the pixel limit has images of a 32-bit size.
+static_assert(kMaxSourcePixels <= (std::uint64_t{INT32_MAX} - kBmpHeaderSize) / 4);
+
+// True when width and the height field describe a picture at all; `rows` gets
+// |heightField|.
+bool DimensionsPossible(std::int32_t width, std::int32_t heightField, std::uint32_t& rows) {
   if (width <= 0 || heightField == 0 || heightField == INT32_MIN) return false;
-  rows = static_cast<std::uint64_t>(heightField < 0 ? -std::int64_t{heightField} : heightField);
-  // Both factors are below 2^31, so the product cannot overflow.
-  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * rows;
-  return pixels <= (std::uint64_t{INT32_MAX} - kBmpHeaderSize) / 4;
+  rows = static_cast<std::uint32_t>(heightField < 0 ? -std::int64_t{heightField} : heightField);
+  return true;
 }
 
 }  // namespace
@@ -30,12 +32,13 @@ BmpLoadResult ReadSourceFormat(std::span<const std::uint8_t> head, std::uint64_t
 
   const std::int32_t width = ReadI32Le(&head[18]);
   const std::int32_t heightField = ReadI32Le(&head[22]);
-  std::uint64_t rows = 0;
-  if (!DimensionsFit(width, heightField, rows)) return BmpLoadResult::kReadFailed;
+  std::uint32_t rows = 0;
+  if (!DimensionsPossible(width, heightField, rows)) return BmpLoadResult::kReadFailed;
+  if (!WithinPixelLimit(static_cast<std::uint32_t>(width), rows)) return BmpLoadResult::kTooLarge;
   const std::uint64_t bytesPerPixel = depth / 8;
   const std::uint64_t rowStride = (bytesPerPixel * static_cast<std::uint64_t>(width) + 3) & ~3ull;
   const std::uint64_t pixelOffset = ReadU32Le(&head[10]);
-  // No overflow: width * rows < 2^29 was checked above.
+  // No overflow: width * rows <= kMaxSourcePixels < 2^28 was checked above.
   if (pixelOffset > fileLength || rowStride * rows > fileLength - pixelOffset) {
     return BmpLoadResult::kReadFailed;
   }

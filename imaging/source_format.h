@@ -21,7 +21,7 @@ struct SourceFormat {
   int bytesPerPixel = 0;     // 3 or 4
   std::uint64_t pixelOffset = 0;
   std::size_t rowStride = 0;  // bytes per row in the file, padding included
-  std::size_t imageSize = 0;  // 54 + 4 * width * height, at most INT32_MAX
+  std::size_t imageSize = 0;  // 54 + 4 * width * height, within the pixel limit
 };
 
 // Pixels are worked on in bands of rows of about this many bytes, small
@@ -33,8 +33,8 @@ std::uint32_t RowsPerBand(const SourceFormat& format, std::uint32_t limit);
 
 // Reads and checks the header in `head` (the file's first bytes) against the
 // file's length. Refusals come in this order: not "BM"; a header cut short;
-// neither 24 nor 32 bits per pixel uncompressed; impossible dimensions, an
-// image too large for a 32-bit size, or pixel rows the file does not hold.
+// neither 24 nor 32 bits per pixel uncompressed; impossible dimensions; more
+// pixels than kMaxSourcePixels; pixel rows the file does not hold.
 BmpLoadResult ReadSourceFormat(std::span<const std::uint8_t> head, std::uint64_t fileLength,
                                SourceFormat& format);
 

@@ -57,7 +57,11 @@ int OrientationFromIfd(const TiffReader& tiff, std::uint32_t ifd) {
 int ReadExifOrientation(std::span<const std::uint8_t> app1) {
   if (app1.size() < sizeof kExifHeader + 8) return 1;
   if (std::memcmp(app1.data(), kExifHeader, sizeof kExifHeader) != 0) return 1;
-  const std::span<const std::uint8_t> tiff = app1.subspan(sizeof kExifHeader);
+  return ReadTiffOrientation(app1.subspan(sizeof kExifHeader));
+}
+
+int ReadTiffOrientation(std::span<const std::uint8_t> tiff) {
+  if (tiff.size() < 8) return 1;
   bool bigEndian;
   if (tiff[0] == 'I' && tiff[1] == 'I') {
     bigEndian = false;

@@ -10,6 +10,8 @@ namespace visage {
 // payload is not EXIF, holds no such tag, or holds a value outside 1..8.
 // Every offset is checked against the payload before it is followed.
 int ReadExifOrientation(std::span<const std::uint8_t> app1);
+// The same from the TIFF structure alone, as WebP's EXIF chunk holds it.
+int ReadTiffOrientation(std::span<const std::uint8_t> tiff);
 
 // Where stored pixel (x, y) of a width x height picture lands once
 // `orientation` is applied; the shown picture is height x width for 5 to 8.

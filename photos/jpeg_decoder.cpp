@@ -90,13 +90,70 @@ int OrientationOf(j_decompress_ptr info) {
   return 1;
 }
 
+// libjpeg's source of compressed bytes: the input, read a window at a time.
+struct JpegSource {
+  jpeg_source_mgr manager;  // first, so libjpeg's pointer to it is one to us
+  PhotoInput* input;
+  std::uint8_t* window;
+};
+
+constexpr std::size_t kSourceWindowBytes = std::size_t{64} << 10;
+// What a source that ran dry hands over, as libjpeg's own sources do: the
+// warning (which refuses the file as cut short) and an end-of-image marker.
+constexpr JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+
+JpegSource& SourceOf(j_decompress_ptr info) { return *reinterpret_cast<JpegSource*>(info->src); }
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  JpegSource& source = SourceOf(info);
+  const std::size_t got = source.input->Read(source.window, kSourceWindowBytes);
+  if (got == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    source.manager.next_input_byte = kEndOfImage;
+    source.manager.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  }
+  source.manager.next_input_byte = source.window;
+  source.manager.bytes_in_buffer = got;
+  return TRUE;
+}
+
+// Skipped bytes beyond the window are never read: the input moves past them.
+void SkipInputData(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr& manager = SourceOf(info).manager;
+  const auto bytes = static_cast<std::size_t>(count);
+  if (bytes <= manager.bytes_in_buffer) {
+    manager.next_input_byte += bytes;
+    manager.bytes_in_buffer -= bytes;
+    return;
+  }
+  PhotoInput& input = *SourceOf(info).input;
+  input.Seek(input.position() + (bytes - manager.bytes_in_buffer));
+  manager.bytes_in_buffer = 0;
+}
+
+void UseSource(jpeg_decompress_struct& info, JpegSource& source) {
+  source.manager.init_source = InitSource;
+  source.manager.fill_input_buffer = FillInputBuffer;
+  source.manager.skip_input_data = SkipInputData;
+  source.manager.resync_to_restart = jpeg_resync_to_restart;
+  source.manager.term_source = TermSource;
+  source.manager.bytes_in_buffer = 0;
+  source.manager.next_input_byte = nullptr;
+  info.src = &source.manager;
+}
+
 bool ReadHeader(jpeg_decompress_struct& info, JpegErrors& errors, jpeg_progress_mgr& progress,
-                std::span<const std::uint8_t> file, JpegHeader& header) {
+                JpegSource& source, JpegHeader& header) {
   if (setjmp(errors.jump)) return false;
   jpeg_create_decompress(&info);
   info.mem->max_memory_to_use = kMaxWorkingMemory;
   info.progress = &progress;
-  jpeg_mem_src(&info, file.data(), file.size());
+  UseSource(info, source);
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   header = {info.image_width, info.image_height, info.jpeg_color_space, info.num_components,
@@ -199,8 +256,14 @@ PhotoOutcome Prepare(const JpegHeader& header, PhotoImage& image, ByteBuffer& sc
 
 }  // namespace
 
-PhotoDecode DecodeJpeg(std::span<const std::uint8_t> file, PhotoImage& image) {
+PhotoDecode DecodeJpeg(PhotoInput& input, PhotoImage& image) {
   PhotoDecode decode;
+  ByteBuffer window = ByteBuffer::Allocate(kSourceWindowBytes);
+  if (window.empty()) {
+    decode.outcome = Refusal(PhotoLoadResult::kTooLarge, kNoMemoryReason);
+    return decode;
+  }
+  JpegSource source{{}, &input, window.data()};
   JpegErrors errors{};
   jpeg_decompress_struct info{};
   info.err = jpeg_std_error(&errors.manager);
@@ -211,7 +274,7 @@ PhotoDecode DecodeJpeg(std::span<const std::uint8_t> file, PhotoImage& image) {
 
   JpegHeader header{};
   ByteBuffer scratch;
-  if (!ReadHeader(info, errors, progress, file, header)) {
+  if (!ReadHeader(info, errors, progress, source, header)) {
     decode.outcome = Failure(errors);
   } else {
     decode.outcome = Prepare(header, image, scratch);

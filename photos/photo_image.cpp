@@ -5,14 +5,16 @@
 #include <utility>
 
 #include "imaging/bmp_header.h"
+#include "imaging/source_limits.h"
 #include "photos/exif_orientation.h"
 
 namespace visage {
 
+static_assert(kMaxSourcePixels <= (std::uint64_t{INT32_MAX} - kBmpHeaderSize) / 4);
+
 bool PhotoImage::Fits(std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
-  // Both factors are below 2^31, so the product cannot overflow.
-  return width * height <= (std::uint64_t{INT32_MAX} - kBmpHeaderSize) / 4;
+  if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return false;
+  return WithinPixelLimit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
 bool PhotoImage::Allocate(std::uint32_t width, std::uint32_t height, int orientation) {
@@ -39,6 +41,8 @@ std::uint8_t* PhotoImage::Pixels(ByteBuffer& image) { return image.data() + kBmp
 std::uint8_t* PhotoImage::Row(std::uint32_t row) {
   return Pixels(m_color) + std::size_t{4} * m_width * row;
 }
+
+void PhotoImage::Clear() { std::memset(Pixels(m_color), 0, std::size_t{4} * m_width * m_height); }
 
 // A stored row lands on a straight line of the shown picture: its pixels are
 // a fixed step apart, so only the first two positions need working out.

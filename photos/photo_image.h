@@ -13,7 +13,8 @@ namespace visage {
 // puts them.
 class PhotoImage {
  public:
-  // True when a picture of width x height pixels fits the images' 32-bit size.
+  // True when a picture of width x height pixels is within the pixel limit
+  // (imaging/source_limits.h), which keeps the images' size within 32 bits.
   static bool Fits(std::uint64_t width, std::uint64_t height);
 
   // Allocates both images for a stored picture of width x height (which must
@@ -22,6 +23,9 @@ class PhotoImage {
 
   // Where stored row `row` may be written as it is: orientation 1 only.
   std::uint8_t* Row(std::uint32_t row);
+
+  // Makes every stored pixel transparent black: orientation 1 only.
+  void Clear();
 
   // Places stored row `row`, given as `width` BGRA pixels.
   void PlaceRow(std::uint32_t row, const std::uint8_t* bgra);

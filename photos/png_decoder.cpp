@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "imaging/source_limits.h"
 #include "photos/photo_decoders.h"
 
 namespace visage {
@@ -21,9 +22,7 @@ namespace {
 constexpr png_alloc_size_t kMaxLibraryBlock = png_alloc_size_t{256} << 20;
 
 struct PngState {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t position;
+  PhotoInput* input;
   bool truncated;
   bool outOfMemory;
   char message[160];
@@ -39,14 +38,12 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+void ReadFromInput(png_structp png, png_bytep out, png_size_t length) {
   PngState& state = *static_cast<PngState*>(png_get_io_ptr(png));
-  if (state.size - state.position < length) {
+  if (state.input->Read(out, length) < length) {
     state.truncated = true;
     png_error(png, "truncated");
   }
-  std::memcpy(out, state.data + state.position, length);
-  state.position += length;
 }
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size) {
@@ -115,15 +112,18 @@ std::uint32_t ReadU32Be(const std::uint8_t* p) {
 
 // The size IHDR declares, read before libpng is given the file: a picture too
 // large is refused before anything is allocated for it.
-bool DeclaredSizeFits(std::span<const std::uint8_t> file, PhotoOutcome& refusal) {
+bool DeclaredSizeFits(PhotoInput& input, PhotoOutcome& refusal) {
   constexpr std::size_t kIhdrEnd = 8 + 8 + 13;
-  if (file.size() < kIhdrEnd) {
+  std::uint8_t head[kIhdrEnd];
+  const std::size_t got = input.Read(head, sizeof head);
+  input.Seek(0);
+  if (got < kIhdrEnd) {
     refusal = Refusal(PhotoLoadResult::kDamaged, kTruncatedReason);
     return false;
   }
-  if (std::memcmp(file.data() + 12, "IHDR", 4) != 0) return true;  // libpng says what is wrong
-  const std::uint32_t width = ReadU32Be(file.data() + 16);
-  const std::uint32_t height = ReadU32Be(file.data() + 20);
+  if (std::memcmp(head + 12, "IHDR", 4) != 0) return true;  // libpng says what is wrong
+  const std::uint32_t width = ReadU32Be(head + 16);
+  const std::uint32_t height = ReadU32Be(head + 20);
   if (width == 0 || height == 0 || PhotoImage::Fits(width, height)) return true;
   refusal = TooLargeRefusal(width, height);
   return false;
@@ -131,10 +131,10 @@ bool DeclaredSizeFits(std::span<const std::uint8_t> file, PhotoOutcome& refusal)
 
 }  // namespace
 
-PhotoDecode DecodePng(std::span<const std::uint8_t> file, PhotoImage& image) {
+PhotoDecode DecodePng(PhotoInput& input, PhotoImage& image) {
   PhotoDecode decode;
-  if (!DeclaredSizeFits(file, decode.outcome)) return decode;
-  PngState state{file.data(), file.size(), 0, false, false, {}};
+  if (!DeclaredSizeFits(input, decode.outcome)) return decode;
+  PngState state{&input, false, false, {}};
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning,
                                              &state, Allocate, Free);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -143,9 +143,9 @@ PhotoDecode DecodePng(std::span<const std::uint8_t> file, PhotoImage& image) {
     decode.outcome = Refusal(PhotoLoadResult::kTooLarge, kNoMemoryReason);
     return decode;
   }
-  png_set_read_fn(png, &state, ReadFromMemory);
-  // Neither side may exceed what fits the images; IHDR is refused otherwise.
-  constexpr png_uint_32 kMaxSide = (INT32_MAX - 54) / 4;
+  png_set_read_fn(png, &state, ReadFromInput);
+  // No side may be longer than the pixel limit; IHDR is refused otherwise.
+  constexpr auto kMaxSide = static_cast<png_uint_32>(kMaxSourcePixels);
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_set_chunk_cache_max(png, 1000);
   png_set_chunk_malloc_max(png, 8u << 20);

@@ -252,7 +252,7 @@ class DialogTest : public QObject {
   void sourceFileDialogOffersPicturesFirst() {
     QFileDialog dialog;
     SetUpSourceFileDialog(dialog);
-    const QString pictures("数据文档(*.bmp *.png *.jpg *.jpeg)");
+    const QString pictures("数据文档(*.bmp *.png *.jpg *.jpeg *.webp *.heic *.heif *.avif)");
     QCOMPARE(dialog.nameFilters(), QStringList({pictures, "所有文件(*.*)"}));
     QCOMPARE(dialog.selectedNameFilter(), pictures);
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);

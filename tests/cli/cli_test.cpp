@@ -198,7 +198,8 @@ TEST_F(CliTest, HelpOnEachCommand) {
 
 TEST_F(CliTest, VersionPrintsNameProjectVersionAndLicence) {
   EXPECT_EQ(Run({"--version"}), cli::kExitOk);
-  EXPECT_EQ(m_out, std::string("visage-cli ") + VISAGE_VERSION + "\n" + VISAGE_LICENSE_NOTICE + "\n");
+  EXPECT_EQ(m_out,
+            std::string("visage-cli ") + VISAGE_VERSION + "\n" + VISAGE_LICENSE_NOTICE + "\n");
   EXPECT_NE(m_out.find("License: MIT"), std::string::npos);
   EXPECT_EQ(m_err, "");
 }

@@ -8,6 +8,7 @@
 #include "../editing/test_bmp.h"
 #include "cli/cli.h"
 #include "cli_fixture.h"
+#include "tests/photos/modern_encoders.h"
 #include "tests/photos/photo_encoders.h"
 
 namespace visage::testing {
@@ -78,8 +79,62 @@ TEST_F(PhotoSourceTest, RefusedPhotoNamesTheFileAndTheReason) {
     return file;
   }());
   EXPECT_EQ(Run({"export", path, "--out", (m_dir / "o").string()}), cli::kExitFailed);
-  EXPECT_NE(m_err.find(path + ": 图片太大（2147483647×1"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find(path + ": 图片太大（2147483647×1像素，超过2亿像素的上限）"),
+            std::string::npos)
+      << m_err;
   EXPECT_FALSE(fs::exists(m_dir / "o" / "00032_00001.bmp"));
+}
+
+}  // namespace
+}  // namespace visage::testing
+
+namespace visage::testing {
+namespace {
+
+// A lossless WebP under a .jpg name exports like the same 32-bit BMP: the
+// content decides, and the alpha is kept.
+TEST_F(PhotoSourceTest, WebpNamedJpgExportsLikeTheSameBmp) {
+  constexpr int kWidth = 30, kHeight = 24;
+  Bytes bgra;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Bgra c = Translucent(x, y);
+      // A lossless encoder may change the colour under a clear pixel.
+      bgra.insert(bgra.end(), {c.b, c.g, c.r, std::max<std::uint8_t>(c.a, 1)});
+    }
+  }
+  const auto same = [&](int x, int y) {
+    Bgra c = Translucent(x, y);
+    c.a = std::max<std::uint8_t>(c.a, 1);
+    return c;
+  };
+  const std::string webp =
+      WriteFile(m_dir / "a.jpg", EncodeWebp({.width = kWidth, .height = kHeight}, bgra));
+  const std::string bmp = WriteFile(m_dir / "a.bmp", MakeBmp(kWidth, kHeight, 32, same));
+  const fs::path fromWebp = Export(webp, "webp"), fromBmp = Export(bmp, "bmp");
+  for (int kind = 32; kind <= 36; ++kind) {
+    const std::string name = "000" + std::to_string(kind) + "_00007.bmp";
+    SCOPED_TRACE(name);
+    const Bytes a = Read(fromWebp / name), b = Read(fromBmp / name);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+  }
+}
+
+TEST_F(PhotoSourceTest, AnimationAndUnreadableFormatsAreSaid) {
+  WebpFrame frame{.width = 40, .height = 30, .bgra = Bytes(40 * 30 * 4, 200)};
+  const std::string animated =
+      WriteFile(m_dir / "moving.webp", EncodeAnimatedWebp(40, 30, {frame, frame}));
+  EXPECT_EQ(Run({"export", animated, "--out", (m_dir / "o").string()}), cli::kExitOk) << m_err;
+  EXPECT_NE(m_err.find(animated + ": 动画WebP：只取第一帧"), std::string::npos) << m_err;
+
+  const std::string tiff = WriteFile(m_dir / "scan.tif", Bytes{'M', 'M', 0, '*', 0, 0, 0, 8, 0, 0});
+  EXPECT_EQ(Run({"export", tiff, "--out", (m_dir / "t").string()}), cli::kExitFailed);
+  EXPECT_NE(
+      m_err.find(tiff + ": 不支持的图片格式：TIFF（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）"),
+      std::string::npos)
+      << m_err;
+  EXPECT_FALSE(fs::exists(m_dir / "t"));
 }
 
 }  // namespace

@@ -83,5 +83,31 @@ TEST_F(PhotoSelectionTest, RefusalNamesTheFileInAnErrorBox) {
   }
 }
 
+// A picture format Visage does not read is named, whatever the file's name;
+// a BMP beyond the pixel limit says the limit.
+TEST_F(PhotoSelectionTest, UnreadableFormatAndTooManyPixelsAreSaid) {
+  const std::string gif = WriteFile(m_dir / "anim.jpg", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0});
+  Select(gif);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kSystemError);
+  EXPECT_EQ(port.messages[0].text,
+            "不支持的图片格式：GIF（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）\n" + gif);
+  EXPECT_EQ(g_editing, 0);
+
+  port = FakeDialogPort();
+  InitializeEditing(port);
+  Bytes bmp = MakeBmp(4, 2, 24, [](int, int) { return Bgra{1, 2, 3, 255}; });
+  const auto put = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+  };
+  put(18, 20000);  // 20000 x 10001: one row past 200 million pixels
+  put(22, 10001);
+  Select(WriteFile(m_dir / "wide.bmp", bmp));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kAppWarning);
+  EXPECT_EQ(port.messages[0].text, "图片超过2亿像素的上限，无法导入！\n ");
+  EXPECT_FALSE(g_sourceImage);
+}
+
 }  // namespace
 }  // namespace visage::testing

@@ -186,25 +186,32 @@ TEST(DecodeSourceBmp, RefusesWithTheReasonThatApplies) {
       {"pixel offset past the end", set(10, 1000), R::kReadFailed},
       {"pixel offset 2^32-1", set(10, 0xFFFFFFFF), R::kReadFailed},
       {"one row missing", set(22, 3), R::kReadFailed},
+      // The pixel limit comes before the rows the file must hold.
+      {"pixel limit exactly, rows missing",
+       [&](Bytes& f) {
+         set(18, 20000)(f);
+         set(22, 10000)(f);
+       },
+       R::kReadFailed},
+      {"one row past the pixel limit",
+       [&](Bytes& f) {
+         set(18, 20000)(f);
+         set(22, 10001)(f);
+       },
+       R::kTooLarge},
       {"4*W*H overflows 32 bits",
        [&](Bytes& f) {
          set(18, 65536)(f);
          set(22, 32768)(f);
        },
-       R::kReadFailed},
-      {"54+4*W*H one past INT32_MAX",
-       [&](Bytes& f) {
-         set(18, 1)(f);
-         set(22, 536870899)(f);
-       },
-       R::kReadFailed},
+       R::kTooLarge},
       {"W*H overflows 64 bits",
        [&](Bytes& f) {
          set(18, INT32_MAX)(f);
          set(22, 0x80000001)(f);
        },
-       R::kReadFailed},
-      {"widest row", set(18, INT32_MAX), R::kReadFailed},
+       R::kTooLarge},
+      {"widest row", set(18, INT32_MAX), R::kTooLarge},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -46,7 +46,7 @@ echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
 [ "$(field Version)" = "$version" ] || fail "package version $(field Version), not $version"
 [ "$(field Section)" = graphics ] || fail "section $(field Section), not graphics"
-for lib in libqt6widgets6 libpng16-16 libstdc++6; do
+for lib in libqt6widgets6 libpng16-16 libwebp7 libheif1 libstdc++6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib, so dpkg-shlibdeps did not run: $depends"
 done
 # OpenCV is used through its header-only SIMD types: loading its libraries

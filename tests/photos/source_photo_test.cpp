@@ -11,49 +11,11 @@
 #include "photos/exif_orientation.h"
 #include "photos/photo_image.h"
 #include "tests/imaging/bmp_fixture.h"
+#include "tests/photos/decoded_photo.h"
 #include "tests/photos/photo_encoders.h"
 
 namespace visage::testing {
 namespace {
-
-struct Decoded {
-  PhotoOutcome outcome;
-  ByteBuffer color, alpha;
-  std::int32_t colorSize = -1, alphaSize = -1;
-  int width = 0, height = 0;
-
-  Pixel At(int x, int y) const { return PixelAt(color.data(), width, x, y); }
-  Pixel AlphaAt(int x, int y) const { return PixelAt(alpha.data(), width, x, y); }
-};
-
-Decoded Decode(const Bytes& file) {
-  Decoded d;
-  d.outcome = DecodeSourcePhoto(file, d.color, d.colorSize, d.alpha, d.alphaSize);
-  if (d.outcome.result == PhotoLoadResult::kLoaded) {
-    d.width = static_cast<int>(GetU32(d.color.data() + 18));
-    d.height = -static_cast<std::int32_t>(GetU32(d.color.data() + 22));
-  }
-  return d;
-}
-
-// Both images are complete BMPs of the size shown, and the alpha image holds
-// each colour pixel's alpha in all four bytes.
-void ExpectWellFormed(const Decoded& d, int width, int height) {
-  ASSERT_EQ(d.outcome.result, PhotoLoadResult::kLoaded) << d.outcome.reason;
-  ASSERT_EQ(d.width, width);
-  ASSERT_EQ(d.height, height);
-  const std::int32_t size = 54 + 4 * width * height;
-  ASSERT_EQ(d.colorSize, size);
-  ASSERT_EQ(d.alphaSize, size);
-  ASSERT_EQ(d.color.size(), static_cast<std::size_t>(size));
-  ASSERT_EQ(GetU32(d.alpha.data() + 2), static_cast<std::uint32_t>(size));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t a = d.At(x, y).a;
-      ASSERT_EQ(d.AlphaAt(x, y), (Pixel{a, a, a, a})) << x << "," << y;
-    }
-  }
-}
 
 // ---- PNG classes -----------------------------------------------------------
 
@@ -162,7 +124,7 @@ TEST(PngDecode, InterlacedEqualsProgressiveRows) {
 
 // ---- JPEG classes ----------------------------------------------------------
 
-// A 32 x 16 picture in four flat quadrants: red, green above blue, white.
+// A 32 x 16 picture in four flat quadrants (see QuadrantPixels).
 Bytes Quadrants(int components) {
   Bytes samples;
   for (int y = 0; y < 16; ++y) {
@@ -184,26 +146,6 @@ Bytes Quadrants(int components) {
   return samples;
 }
 
-enum Colour { kRed, kGreen, kBlue, kWhite };
-
-Colour Classify(Pixel p) {
-  const auto high = [](std::uint8_t v) { return v > 200; };
-  EXPECT_EQ(p.a, 255);
-  if (high(p.r) && high(p.g) && high(p.b)) return kWhite;
-  if (high(p.r) && p.g < 50 && p.b < 50) return kRed;
-  if (high(p.g) && p.r < 50 && p.b < 50) return kGreen;
-  if (high(p.b) && p.r < 50 && p.g < 50) return kBlue;
-  ADD_FAILURE() << "unexpected colour " << int(p.b) << "," << int(p.g) << "," << int(p.r);
-  return kRed;
-}
-
-// The colour at the middle of each quadrant of the shown picture.
-std::array<Colour, 4> ShownQuadrants(const Decoded& d) {
-  const int w = d.width, h = d.height;
-  return {Classify(d.At(w / 4, h / 4)), Classify(d.At(3 * w / 4, h / 4)),
-          Classify(d.At(w / 4, 3 * h / 4)), Classify(d.At(3 * w / 4, 3 * h / 4))};
-}
-
 TEST(JpegDecode, BaselineIsOpaqueAndCloseToTheSource) {
   const Decoded d = Decode(EncodeJpeg({.width = 32, .height = 16}, Quadrants(3)));
   ExpectWellFormed(d, 32, 16);
@@ -213,17 +155,7 @@ TEST(JpegDecode, BaselineIsOpaqueAndCloseToTheSource) {
 // Top-left, top-right, bottom-left, bottom-right of the shown picture for
 // each EXIF orientation of the stored red/green over blue/white picture.
 TEST(JpegDecode, EachExifOrientationIsApplied) {
-  struct Case {
-    int orientation;
-    std::array<Colour, 4> shown;
-  };
-  const Case cases[] = {
-      {1, {kRed, kGreen, kBlue, kWhite}}, {2, {kGreen, kRed, kWhite, kBlue}},
-      {3, {kWhite, kBlue, kGreen, kRed}}, {4, {kBlue, kWhite, kRed, kGreen}},
-      {5, {kRed, kBlue, kGreen, kWhite}}, {6, {kBlue, kRed, kWhite, kGreen}},
-      {7, {kWhite, kGreen, kBlue, kRed}}, {8, {kGreen, kWhite, kRed, kBlue}},
-  };
-  for (const Case& c : cases) {
+  for (const OrientationCase& c : kOrientationCases) {
     for (const bool bigEndian : {false, true}) {
       SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (bigEndian ? " MM" : " II"));
       const JpegLayout layout{
@@ -360,8 +292,14 @@ TEST(PhotoRefusal, EachClassWithItsReason) {
       {"png too wide", PngDeclaring(0x7FFFFFFF, 1), PhotoLoadResult::kTooLarge, "2147483647×1"},
       {"jpeg too large", JpegDeclaring(65000, 65000), PhotoLoadResult::kTooLarge,
        "65000×65000像素"},
-      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, PhotoLoadResult::kNotPicture, "不是PNG或JPEG"},
-      {"bmp", Bytes{'B', 'M', 0, 0, 0, 0}, PhotoLoadResult::kNotPicture, "不是PNG或JPEG"},
+      {"png of 16000 x 16000", PngDeclaring(16000, 16000), PhotoLoadResult::kTooLarge,
+       "16000×16000像素，超过2亿像素的上限"},
+      {"jpeg one row past the pixel limit", JpegDeclaring(20000, 10001), PhotoLoadResult::kTooLarge,
+       "20000×10001像素"},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, PhotoLoadResult::kNotPicture,
+       "不是可识别的图片格式"},
+      {"bmp", Bytes{'B', 'M', 0, 0, 0, 0}, PhotoLoadResult::kNotPicture, "不是可识别的图片格式"},
+      {"empty", Bytes{}, PhotoLoadResult::kNotPicture, "文件为空"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,14 +311,15 @@ TEST(PhotoRefusal, EachClassWithItsReason) {
   }
 }
 
+// The same pixel limit as a BMP's: 200 million pixels.
 TEST(PhotoRefusal, SizeLimitIsTheBmpOne) {
-  // 54 + 4 * W * H must fit a signed 32-bit int: 536870898 pixels at most.
-  EXPECT_TRUE(PhotoImage::Fits(536870898, 1));
-  EXPECT_FALSE(PhotoImage::Fits(536870899, 1));
-  EXPECT_TRUE(PhotoImage::Fits(2, 268435449));
-  EXPECT_FALSE(PhotoImage::Fits(2, 268435450));
+  EXPECT_TRUE(PhotoImage::Fits(200000000, 1));
+  EXPECT_FALSE(PhotoImage::Fits(200000001, 1));
+  EXPECT_TRUE(PhotoImage::Fits(20000, 10000));
+  EXPECT_FALSE(PhotoImage::Fits(20000, 10001));
   EXPECT_FALSE(PhotoImage::Fits(0, 5));
-  EXPECT_FALSE(PhotoImage::Fits(65535, 65535));
+  EXPECT_FALSE(PhotoImage::Fits(16000, 16000));
+  EXPECT_FALSE(PhotoImage::Fits(std::uint64_t{1} << 32, 1));
 }
 
 TEST(ExifOrientation, ReaderRefusesWhatItCannotTrust) {

@@ -1,6 +1,8 @@
-// The PNG and JPEG decoder's part of the source reader fuzz target: the bytes
-// are decoded from memory and, as a file, through the loader, which must
-// agree; the EXIF orientation reader gets them as an APP1 payload.
+// The photo decoders' part of the source reader fuzz target (PNG, JPEG, WebP,
+// HEIC, AVIF, and the formats named when refused): the bytes are decoded from
+// memory and, as a file streamed through the loader, which must agree; the
+// EXIF orientation reader gets them as an APP1 payload and as a bare TIFF
+// structure.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,8 @@ void CheckAccepted(const Images& images) {
 
 bool SameImages(const Images& a, const Images& b) {
   return a.outcome.result == b.outcome.result && a.outcome.reason == b.outcome.reason &&
-         a.colorSize == b.colorSize && SameBytes(a.color, b.color) && SameBytes(a.alpha, b.alpha);
+         a.outcome.note == b.outcome.note && a.colorSize == b.colorSize &&
+         SameBytes(a.color, b.color) && SameBytes(a.alpha, b.alpha);
 }
 
 }  // namespace
@@ -56,13 +59,15 @@ void FuzzPhotoReader(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const int orientation = visage::ReadExifOrientation(file);
   REQUIRE(orientation >= 1 && orientation <= 8);
+  const int tiffOrientation = visage::ReadTiffOrientation(file);
+  REQUIRE(tiffOrientation >= 1 && tiffOrientation <= 8);
 
   Images decoded;
   decoded.outcome = visage::DecodeSourcePhoto(file, decoded.color, decoded.colorSize, decoded.alpha,
                                               decoded.alphaSize);
-  const bool photo = visage::SniffPhotoFormat(file) != visage::PhotoFormat::kUnknown;
+  const bool photo = !visage::PhotoFormatName(file).empty();
   if (decoded.outcome.result == visage::PhotoLoadResult::kLoaded) {
-    REQUIRE(photo);
+    REQUIRE(visage::SniffPhotoFormat(file) != visage::PhotoFormat::kUnknown);
     CheckAccepted(decoded);
   } else {
     REQUIRE(!decoded.outcome.reason.empty());
