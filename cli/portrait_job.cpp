@@ -13,7 +13,7 @@
 #include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
-#include "placing/landmark_model.h"
+#include "placing/shared_face_finder.h"
 #include "placing/placing_messages.h"
 #include "raster/image.h"
 
@@ -28,10 +28,7 @@ placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
   return proposal;
 }
 
-const placing::FaceFinder& SharedFaceFinder() {
-  static const placing::FaceFinder finder(placing::LandmarkModelPath());
-  return finder;
-}
+const placing::FaceFinder& SharedFaceFinder() { return *placing::SharedFaceFinder(); }
 
 std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
   std::vector<std::string> notes;
@@ -42,6 +39,7 @@ std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesyste
                                     std::vector<std::string>& notes) {
   SourcePicture picture;
   if (auto failure = LoadSourcePicture(job.source, picture, /*alphaImage=*/false)) return failure;
+  if (!picture.note.empty()) notes.push_back(picture.note);
   const ByteBuffer& colorBmp = picture.colorBmp;
   Placements placements = job.placements;
   if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {

@@ -11,6 +11,10 @@
 #include <exception>
 #include <system_error>
 
+#include "placing/face_detector_cache.h"
+#include "placing/landmark_cache.h"
+#include "placing/landmark_predictor.h"
+
 #ifdef DLIB_USE_BLAS
 #error "dlib's matrix code must not call BLAS here: see dlib_matrix_setup.h"
 #endif
@@ -46,11 +50,9 @@ dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
 // Every face the detector finds, the most confident first (by its score,
 // not its size).
 std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
-  // Reading the detector's filters takes about half a second; a copy of them
-  // a few milliseconds. It keeps scratch space between calls, so each thread
-  // has its own copy.
-  static const dlib::frontal_face_detector read = dlib::get_frontal_face_detector();
-  thread_local dlib::frontal_face_detector detector = read;
+  // The detector keeps scratch space between calls, so each thread has its
+  // own copy of the one the process read (see face_detector_cache.h).
+  thread_local dlib::frontal_face_detector detector = SharedFrontalFaceDetector();
   std::vector<dlib::rect_detection> found;
   detector(image, found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -63,15 +65,25 @@ std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& im
 
 }  // namespace
 
+// The landmark model: in the native layout (mapped from the cache) when it
+// holds the model, else as dlib's own reader makes it.
 struct FaceFinder::Model {
-  dlib::shape_predictor landmarks;
+  std::unique_ptr<LandmarkStore> store;
+  std::optional<LandmarkPredictor> native;
+  dlib::shape_predictor parsed;
+
+  dlib::full_object_detection operator()(const dlib::array2d<unsigned char>& image,
+                                         const dlib::rectangle& box) const {
+    return native ? (*native)(image, box) : parsed(image, box);
+  }
 };
 
 namespace {
 
 // The lines of the face in `box` of the detection image, in source pixels;
 // from its landmarks when there is a model, else from the box.
-std::optional<FaceLines> LinesOf(const dlib::shape_predictor* landmarks,
+template <typename Landmarks>
+std::optional<FaceLines> LinesOf(const Landmarks* landmarks,
                                  const dlib::array2d<unsigned char>& image,
                                  const dlib::rectangle& box, double enlargement, double factor) {
   // From the detection image to source pixels (centres of the copy's pixels).
@@ -99,15 +111,26 @@ std::optional<FaceLines> LinesOf(const dlib::shape_predictor* landmarks,
 
 }  // namespace
 
-FaceFinder::FaceFinder(const std::filesystem::path& modelPath) {
+FaceFinder::FaceFinder(const std::filesystem::path& modelPath)
+    : FaceFinder(modelPath, DefaultLandmarkCacheFolder()) {}
+
+FaceFinder::FaceFinder(const std::filesystem::path& modelPath,
+                       const std::filesystem::path& cacheFolder) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(modelPath, error)) {
     m_problem = modelPath.string() + ": 文件不存在";
     return;
   }
   auto model = std::make_unique<Model>();
+  std::string problem;
+  model->store = LandmarkStore::Open(modelPath, cacheFolder, problem);
+  if (model->store) {
+    model->native.emplace(model->store->trees());
+    m_model = std::move(model);
+    return;
+  }
   try {
-    dlib::deserialize(modelPath.string()) >> model->landmarks;
+    dlib::deserialize(modelPath.string()) >> model->parsed;
   } catch (const std::exception& failure) {  // dlib reports a bad file only by throwing
     m_problem = modelPath.string() + ": " + failure.what();
     return;
@@ -150,7 +173,7 @@ std::vector<FaceLines> FaceFinder::FindAllInCopy(const GrayCopy& copy, std::size
   for (const dlib::rectangle& box : boxes) {
     if (faces.size() >= most) break;
     if (const auto face =
-            LinesOf(m_model ? &m_model->landmarks : nullptr, image, box, enlargement, copy.factor))
+            LinesOf(m_model.get(), image, box, enlargement, copy.factor))
       faces.push_back(*face);
   }
   return faces;

@@ -15,14 +15,17 @@ namespace visage::placing {
 // Long side of the copy the detector looks at.
 inline constexpr int kDetectionLongSide = 800;
 
-// Finds the most confident frontal face of a picture and its lines. Loading
-// the landmark model takes most of a second; Find is safe to call from
-// several threads at once.
+// Finds the most confident frontal face of a picture and its lines. Find is
+// safe to call from several threads at once.
 class FaceFinder {
  public:
-  // Loads the landmark model at `modelPath`. When it is missing or cannot be
-  // read, faces are measured from the detector's box alone (rougher).
+  // Loads the landmark model at `modelPath` (dlib's file): mapped in a few
+  // milliseconds from its native copy in `cacheFolder` (by default the
+  // user's cache folder), which the first use makes in about half a second;
+  // see landmark_cache.h. When the model is missing or cannot be read, faces
+  // are measured from the detector's box alone (rougher).
   explicit FaceFinder(const std::filesystem::path& modelPath);
+  FaceFinder(const std::filesystem::path& modelPath, const std::filesystem::path& cacheFolder);
   ~FaceFinder();
   FaceFinder(const FaceFinder&) = delete;
   FaceFinder& operator=(const FaceFinder&) = delete;

@@ -2,9 +2,16 @@
 // phone-sized and a camera-sized source, the landmark model loaded before the
 // timed runs; and the reduction alone, which is the part that grows with the
 // source.
+#include "placing/dlib_matrix_setup.h"
+
 #include <benchmark/benchmark.h>
+#include <dlib/image_processing.h>
+#include <dlib/serialize.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "face_pictures.h"
@@ -62,16 +69,56 @@ void BM_GrayCopy(benchmark::State& state) {
   }
 }
 
-void BM_ModelLoad(benchmark::State& state) {
+// The landmark model's resident memory in KiB (pages of this process).
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The three ways to have the model: dlib's own reader; the native copy made
+// from dlib's file (what the first use does, here without writing it); the
+// native copy mapped from the cache. The last also reports the memory the
+// model holds after a face was found with it (model_rss_KiB) next to the
+// model file's size (file_KiB).
+void BM_ModelLoadDlib(benchmark::State& state) {
   for (auto _ : state) {
-    const placing::FaceFinder finder(placing::LandmarkModelPath());
+    dlib::shape_predictor model;
+    dlib::deserialize(placing::LandmarkModelPath().string()) >> model;
+    benchmark::DoNotOptimize(&model);
+  }
+}
+
+void BM_ModelMade(benchmark::State& state) {
+  for (auto _ : state) {
+    const placing::FaceFinder finder(placing::LandmarkModelPath(), std::filesystem::path());
     benchmark::DoNotOptimize(&finder);
   }
 }
 
+void BM_ModelMapped(benchmark::State& state) {
+  { const placing::FaceFinder warm(placing::LandmarkModelPath()); }  // the cache exists
+  const Picture& source = Source(600, 800);
+  const long before = ResidentKiB();
+  long held = 0;
+  for (auto _ : state) {
+    const placing::FaceFinder finder(placing::LandmarkModelPath());
+    state.PauseTiming();
+    benchmark::DoNotOptimize(finder.Find(source.View()));
+    held = std::max(held, ResidentKiB() - before);
+    state.ResumeTiming();
+  }
+  state.counters["model_rss_KiB"] = static_cast<double>(held);
+  state.counters["file_KiB"] =
+      static_cast<double>(std::filesystem::file_size(placing::LandmarkModelPath()) / 1024);
+}
+
 BENCHMARK(BM_Proposal)->Args({600, 800})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrayCopy)->Args({600, 800})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModelLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelLoadDlib)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelMade)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelMapped)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

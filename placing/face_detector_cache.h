@@ -1,0 +1,24 @@
+#pragma once
+
+#include "placing/dlib_matrix_setup.h"
+
+#include <dlib/image_processing/frontal_face_detector.h>
+
+#include <filesystem>
+
+namespace visage::placing {
+
+// dlib's frontal face detector, the one get_frontal_face_detector() makes.
+// That function decompresses it from text compiled into the program, about
+// half a second of CPU each time; the detector is therefore kept, after the
+// first time, in dlib's own serialized form in `cacheFolder` (named by dlib's
+// version, whose text it is) and read back from there in milliseconds. A
+// cached copy dlib cannot read is made again; without a cache folder the
+// detector is decompressed.
+dlib::frontal_face_detector LoadFrontalFaceDetector(const std::filesystem::path& cacheFolder);
+
+// One detector for the process, loaded on first use from the default cache
+// folder; each thread copies it, as the detector keeps scratch space.
+const dlib::frontal_face_detector& SharedFrontalFaceDetector();
+
+}  // namespace visage::placing
