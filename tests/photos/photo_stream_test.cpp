@@ -75,7 +75,9 @@ TEST(PhotoStreaming, FileReadsEqualMemoryReads) {
     const std::size_t b = memory.Read(fromMemory.data(), size);
     ASSERT_EQ(a, b);
     ASSERT_EQ(file.position(), memory.position());
-    if (a > 0) ASSERT_EQ(0, std::memcmp(fromFile.data(), fromMemory.data(), a));
+    if (a > 0) {
+      ASSERT_EQ(0, std::memcmp(fromFile.data(), fromMemory.data(), a));
+    }
   }
   EXPECT_FALSE(file.failed());
   ::close(fd);
