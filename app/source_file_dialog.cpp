@@ -32,7 +32,8 @@ void SetUpSourceFileDialog(QFileDialog& dialog) {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setDefaultSuffix(QStringLiteral("BMP"));
-  const QString pictures = QStringLiteral("数据文档(*.bmp *.png *.jpg *.jpeg *.webp *.heic *.heif *.avif)");
+  const QString pictures =
+      QStringLiteral("数据文档(*.bmp *.png *.jpg *.jpeg *.webp *.heic *.heif *.avif)");
   dialog.setNameFilters({pictures, QStringLiteral("所有文件(*.*)")});
   dialog.selectNameFilter(pictures);
   dialog.selectFile(QStringLiteral("*.bmp"));

@@ -13,8 +13,8 @@
 #include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
-#include "placing/shared_face_finder.h"
 #include "placing/placing_messages.h"
+#include "placing/shared_face_finder.h"
 #include "raster/image.h"
 
 namespace visage::cli {
