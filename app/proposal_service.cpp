@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kBackgroundNice = 10;
 
-// The model takes most of a second to load: every window of the process
-// shares one finder per model file.
+// Every window of the process shares one finder per model file, made when a
+// source first needs it (mapping the cached model takes milliseconds).
 std::shared_ptr<const placing::FaceFinder> LoadFinder(const std::filesystem::path& modelPath) {
   static std::mutex mutex;
   static std::map<std::filesystem::path, std::shared_ptr<const placing::FaceFinder>> loaded;
@@ -24,11 +24,7 @@ std::shared_ptr<const placing::FaceFinder> LoadFinder(const std::filesystem::pat
 }  // namespace
 
 ProposalService::ProposalService(std::filesystem::path modelPath)
-    : m_modelPath(std::move(modelPath)), m_worker(kBackgroundNice) {
-  // The model takes a while to load: it starts at once where it can run in
-  // the background, else with the first search.
-  if (m_worker.Threaded()) m_worker.Post([this](const LatestJobWorker::StopCheck&) { Finder(); });
-}
+    : m_modelPath(std::move(modelPath)), m_worker(kBackgroundNice) {}
 
 ProposalService::~ProposalService() { m_worker.Cancel(); }
 

@@ -17,10 +17,10 @@ constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
 PhotoInput::PhotoInput(std::span<const std::uint8_t> bytes)
     : m_window(bytes), m_length(bytes.size()) {}
 
-PhotoInput::PhotoInput(int fd, std::uint64_t length) : m_length(length), m_fd(fd) {}
+PhotoInput::PhotoInput(NativeFile fd, std::uint64_t length) : m_length(length), m_fd(fd) {}
 
 bool PhotoInput::FillWindow() {
-  if (m_fd < 0 || m_failed) return false;
+  if (m_fd == kNoFile || m_failed) return false;
   m_buffer.resize(kWindowBytes);
   const std::ptrdiff_t got = ReadAt(m_fd, m_buffer.data(), m_buffer.size(), m_position);
   if (got < 0) m_failed = true;
@@ -39,7 +39,7 @@ std::size_t PhotoInput::Read(std::uint8_t* out, std::size_t size) {
       std::memcpy(out + done, m_window.data() + at, n);
       done += n;
       m_position += n;
-    } else if (m_fd >= 0 && !m_failed && size - done >= kWindowBytes) {
+    } else if (m_fd != kNoFile && !m_failed && size - done >= kWindowBytes) {
       const std::ptrdiff_t got = ReadAt(m_fd, out + done, size - done, m_position);
       if (got < 0) m_failed = true;
       if (got <= 0) break;

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "imaging/file_descriptor.h"
+
 namespace visage {
 
 // Where a decoder reads a photo from: bytes in memory, or an open file read
@@ -15,7 +17,7 @@ class PhotoInput {
  public:
   explicit PhotoInput(std::span<const std::uint8_t> bytes);
   // `fd` stays the caller's; `length` is the file's length when opened.
-  PhotoInput(int fd, std::uint64_t length);
+  PhotoInput(NativeFile fd, std::uint64_t length);
 
   // Copies up to `size` bytes from the position and moves past them. Fewer
   // only at the end of the input or on an error of the system (failed()).
@@ -35,7 +37,7 @@ class PhotoInput {
   std::uint64_t m_windowStart = 0;
   std::uint64_t m_position = 0;
   std::uint64_t m_length = 0;
-  int m_fd = -1;
+  NativeFile m_fd = kNoFile;
   bool m_failed = false;
   std::vector<std::uint8_t> m_buffer;  // the window's bytes when reading a file
 };

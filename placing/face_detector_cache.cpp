@@ -2,13 +2,13 @@
 
 #include <dlib/revision.h>
 #include <dlib/serialize.h>
-#include <unistd.h>
 
 #include <exception>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "imaging/file_writes.h"
 #include "placing/landmark_cache.h"
 
 namespace visage::placing {
@@ -35,7 +35,7 @@ bool ReadCached(const std::filesystem::path& file, dlib::frontal_face_detector& 
 void WriteCached(const std::filesystem::path& file, const dlib::frontal_face_detector& detector) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  const std::string temporary = file.string() + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string temporary = file.string() + "." + std::to_string(CurrentProcessId()) + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return;

@@ -172,8 +172,7 @@ std::vector<FaceLines> FaceFinder::FindAllInCopy(const GrayCopy& copy, std::size
   std::vector<FaceLines> faces;
   for (const dlib::rectangle& box : boxes) {
     if (faces.size() >= most) break;
-    if (const auto face =
-            LinesOf(m_model.get(), image, box, enlargement, copy.factor))
+    if (const auto face = LinesOf(m_model.get(), image, box, enlargement, copy.factor))
       faces.push_back(*face);
   }
   return faces;

@@ -1,18 +1,16 @@
 #include "placing/landmark_cache.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "imaging/file_descriptor.h"
 #include "imaging/file_io.h"
+#include "imaging/file_writes.h"
 #include "placing/dlib_model_reader.h"
 
 namespace visage::placing {
@@ -25,31 +23,16 @@ std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
   return hash;
 }
 
-// A read-only mapping of a whole file, released when it goes.
-struct Mapping {
-  void* address = MAP_FAILED;
-  std::size_t size = 0;
-  ~Mapping() {
-    if (address != MAP_FAILED) ::munmap(address, size);
-  }
-  std::span<const std::uint8_t> bytes() const {
-    return {static_cast<const std::uint8_t*>(address), size};
-  }
-};
-
-bool Map(int fd, std::size_t size, Mapping& mapping) {
-  if (size == 0) return false;
-  mapping.address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  mapping.size = size;
-  return mapping.address != MAP_FAILED;
-}
-
-SourceStamp StampOf(std::span<const std::uint8_t> source, const struct stat& info) {
+SourceStamp StampOf(const std::filesystem::path& path, std::span<const std::uint8_t> source) {
   SourceStamp stamp;
-  stamp.size = static_cast<std::uint64_t>(info.st_size);
-  stamp.mtimeNs = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-  const std::size_t head = std::min(kHashedEnds, source.size());
-  stamp.hash = Fnv1a(source.first(head), 0xCBF29CE484222325ull);
+  stamp.size = source.size();
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  stamp.mtimeNs =
+      error ? 0
+            : std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch())
+                  .count();
+  stamp.hash = Fnv1a(source.first(std::min(kHashedEnds, source.size())), 0xCBF29CE484222325ull);
   stamp.hash = Fnv1a(source.last(std::min(kHashedEnds, source.size())), stamp.hash);
   return stamp;
 }
@@ -58,7 +41,8 @@ SourceStamp StampOf(std::span<const std::uint8_t> source, const struct stat& inf
 // so two models never share one.
 std::filesystem::path CacheFileFor(const std::filesystem::path& folder,
                                    const std::filesystem::path& source) {
-  const std::string full = std::filesystem::absolute(source).lexically_normal().string();
+  std::error_code error;
+  const std::string full = std::filesystem::absolute(source, error).lexically_normal().string();
   const std::uint64_t hash = Fnv1a(
       {reinterpret_cast<const std::uint8_t*>(full.data()), full.size()}, 0xCBF29CE484222325ull);
   char hex[17];
@@ -83,14 +67,13 @@ std::vector<Part> PartsOf(const ParsedLandmarks& m, const std::uint8_t* header) 
           {s.deltas, m.deltas.data(), m.deltas.size() * sizeof(float)}};
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
+bool WriteAll(NativeFile file, const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {
-    const ssize_t wrote = ::write(fd, p, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    p += wrote;
-    size -= static_cast<std::size_t>(wrote);
+    std::size_t written = 0;
+    if (WriteSome(file, p, size, written) != 0 || written == 0) return false;
+    p += written;
+    size -= written;
   }
   return true;
 }
@@ -102,22 +85,22 @@ bool WriteCache(const std::filesystem::path& target, const ParsedLandmarks& mode
                 const std::uint8_t* header) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  const std::filesystem::path temporary =
-      target.string() + "." + std::to_string(::getpid()) + ".tmp";
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!fd.valid()) return false;
+  std::filesystem::path temporary = target;
+  temporary += "." + std::to_string(CurrentProcessId()) + ".tmp";
+  FileDescriptor file = CreateNewFile(temporary);
+  if (!file.valid()) return false;
   static const std::uint8_t zeros[64] = {};
   std::size_t at = 0;
   bool written = true;
   for (const Part& part : PartsOf(model, header)) {
-    written = written && WriteAll(fd.get(), zeros, part.offset - at) &&
-              WriteAll(fd.get(), part.data, part.bytes);
+    written = written && WriteAll(file.get(), zeros, part.offset - at) &&
+              WriteAll(file.get(), part.data, part.bytes);
     at = part.offset + part.bytes;
   }
-  written = written && WriteAll(fd.get(), zeros, SectionsOf(model.counts).total - at);
-  written = fd.Close() == 0 && written;
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  written = written && WriteAll(file.get(), zeros, SectionsOf(model.counts).total - at);
+  written = file.Close() == 0 && written;
+  if (!written || RenameReplacing(temporary, target) != 0) {
+    std::filesystem::remove(temporary, error);
     return false;
   }
   return true;
@@ -125,31 +108,25 @@ bool WriteCache(const std::filesystem::path& target, const ParsedLandmarks& mode
 
 }  // namespace
 
-LandmarkStore::~LandmarkStore() {
-  if (m_mapping != nullptr) ::munmap(m_mapping, m_mappedBytes);
-}
+LandmarkStore::~LandmarkStore() = default;
 
 std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& source,
                                                    const std::filesystem::path& cacheFolder,
                                                    std::string& problem) {
-  std::uint64_t length = 0;
-  const FileDescriptor sourceFd = OpenRegularFileForReading(source, length);
-  struct stat info {};
-  Mapping sourceMap;
-  if (!sourceFd.valid() || ::fstat(sourceFd.get(), &info) != 0 ||
-      !Map(sourceFd.get(), static_cast<std::size_t>(length), sourceMap)) {
+  const std::unique_ptr<MappedFile> sourceMap = MappedFile::Open(source);
+  if (!sourceMap) {
     problem = ReadRefusalReason(source);
     if (problem.empty()) problem = "无法读取";
     return nullptr;
   }
-  const SourceStamp stamp = StampOf(sourceMap.bytes(), info);
+  const SourceStamp stamp = StampOf(source, sourceMap->bytes());
   std::unique_ptr<LandmarkStore> store(new LandmarkStore);
   if (!cacheFolder.empty()) {
     store->m_cacheFile = CacheFileFor(cacheFolder, source);
     if (store->MapCache(stamp)) return store;
   }
   ParsedLandmarks model;
-  if (!ReadDlibShapePredictor(sourceMap.bytes(), model, problem)) return nullptr;
+  if (!ReadDlibShapePredictor(sourceMap->bytes(), model, problem)) return nullptr;
   std::uint8_t header[kLandmarkHeaderBytes];
   WriteLandmarkHeader(header, model.counts, stamp);
   if (!cacheFolder.empty() && WriteCache(store->m_cacheFile, model, header) &&
@@ -167,18 +144,13 @@ std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& 
 }
 
 bool LandmarkStore::MapCache(const SourceStamp& stamp) {
-  const FileDescriptor fd(::open(m_cacheFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  Mapping mapping;
-  if (!Map(fd.get(), static_cast<std::size_t>(info.st_size), mapping)) return false;
+  std::unique_ptr<MappedFile> mapping = MappedFile::Open(m_cacheFile);
+  if (!mapping) return false;
   std::string problem;
-  const LandmarkTrees trees = LandmarkTrees::Attach(mapping.bytes(), problem);
+  const LandmarkTrees trees = LandmarkTrees::Attach(mapping->bytes(), problem);
   if (trees.empty() || !(trees.stamp() == stamp)) return false;
   m_trees = trees;
-  m_mapping = mapping.address;
-  m_mappedBytes = mapping.size;
-  mapping.address = MAP_FAILED;  // kept: the store unmaps it
+  m_mapping = std::move(mapping);
   m_origin = Origin::kMapped;
   return true;
 }

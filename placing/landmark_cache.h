@@ -7,6 +7,7 @@
 #include <string>
 
 #include "placing/landmark_layout.h"
+#include "placing/mapped_file.h"
 
 namespace visage::placing {
 
@@ -46,8 +47,7 @@ class LandmarkStore {
   bool MapCache(const SourceStamp& stamp);
   void HoldInMemory(const ParsedLandmarks& model, const std::uint8_t* header);
 
-  void* m_mapping = nullptr;
-  std::size_t m_mappedBytes = 0;
+  std::unique_ptr<MappedFile> m_mapping;
   std::unique_ptr<std::uint8_t[]> m_memory;
   LandmarkTrees m_trees;
   Origin m_origin = Origin::kMapped;

@@ -83,6 +83,21 @@ class ProposalTest : public QObject {
   void init() { QVERIFY(OpenDialogIn(m_dir, m_dialog)); }
   void cleanup() { CloseDialog(m_dialog); }
 
+  // First of the tests, before any other has made the process's finder: the
+  // window maps the landmark model when a picture first needs faces, not
+  // when it opens.
+  void modelIsMappedWhenAPictureFirstNeedsIt() {
+    const auto modelMapped = [] {
+      QFile maps(QStringLiteral("/proc/self/maps"));
+      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(".landmarks");
+    };
+    QTest::qWait(200);
+    QVERIFY(!modelMapped());
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QVERIFY(modelMapped());
+  }
+
   // Ctrl+F pressed at once waits for the search, then places all five and
   // leaves the dialog at its last step; what it says goes to the status line.
   void shortcutPlacesAllFiveWhenTheSearchIsDone() {

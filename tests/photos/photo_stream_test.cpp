@@ -1,6 +1,8 @@
 // Photos are streamed: the decoders read what they need and no more, so a
 // file far longer than its picture costs nothing, and reads of a file give
 // the bytes memory would.
+// POSIX calls make the fixtures (sparse files, pipes, file times, folders).
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -102,3 +104,5 @@ TEST(PhotoStreaming, AFailedReadIsReported) {
 
 }  // namespace
 }  // namespace visage::testing
+
+#endif  // _WIN32

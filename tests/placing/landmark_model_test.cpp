@@ -1,6 +1,8 @@
 // The landmark model in the native layout gives dlib's points, bit for bit:
 // on the face fixture with Debian's model, and on random pictures with small
 // random models; and its cache is used, remade or passed by as it should be.
+// POSIX calls make the fixtures (sparse files, pipes, file times, folders).
+#ifndef _WIN32
 #include "placing/dlib_matrix_setup.h"
 
 #include <dlib/image_processing.h>
@@ -285,3 +287,5 @@ TEST(LandmarkCache, FolderFromTheEnvironment) {
 
 }  // namespace
 }  // namespace visage::placing
+
+#endif  // _WIN32
