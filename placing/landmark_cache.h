@@ -16,10 +16,11 @@ struct ParsedLandmarks;
 // The landmark model in the native layout, ready to use. Made once from
 // dlib's model file into `cacheFolder` (written under a temporary name and
 // renamed, so a reader never sees half a file) and mapped from there
-// afterwards: its pages are the page cache's, shared by every process. A cached copy is used only
-// while the source's size, modification time and the hash of its first and last MiB are the ones it
-// was made from; otherwise it is made again. When the cache cannot be written the model is made in
-// memory.
+// afterwards: its pages are the page cache's, shared by every process. A
+// cached copy is used only while the source's size, modification time and
+// the hash of its first and last MiB are the ones it was made from;
+// otherwise it is made again. When the cache cannot be written the model is
+// made in memory.
 class LandmarkStore {
  public:
   // How the model was had, for benchmarks and notes.
