@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "imaging/trace_marks.h"
 #include "raster/bitmap.h"
 
 namespace visage {
@@ -35,6 +36,7 @@ void CropViewWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   if (!m_frame.isNull()) painter.drawImage(0, 0, m_frame);
+  TraceMark("crop view: painted");
 }
 
 }  // namespace visage

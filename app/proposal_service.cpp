@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "editing/proposed_placements.h"
+#include "imaging/trace_marks.h"
 
 namespace visage {
 namespace {
@@ -44,14 +45,18 @@ void ProposalService::SetSource(const SharedSource& source) {
 // On the worker's thread: a copy of the source's own, the search, and the
 // answer sent to the user-interface thread, unless a newer source came first.
 void ProposalService::Search(const SharedSource& source, const LatestJobWorker::StopCheck& stop) {
+  TraceMark("face search: begun");
   const SourcePicture& picture = source->picture();
   const placing::SourcePixels pixels =
       placing::PixelsOfBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
   const placing::GrayCopy copy = placing::MakeGrayCopy(pixels, placing::kDetectionLongSide);
+  TraceMark("face search: gray copy made");
   const std::shared_ptr<const placing::FaceFinder> finder = Finder();
+  TraceMark("face search: finder ready");
   if (stop()) return;
   std::vector<placing::Proposal> faces =
       placing::ProposeAllFromCopy(*finder, copy, pixels.width, pixels.height, KindFrames());
+  TraceMark("face search: done");
   if (stop()) return;
   QMetaObject::invokeMethod(
       &m_receiver,

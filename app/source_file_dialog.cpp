@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "imaging/trace_marks.h"
+
 namespace visage {
 
 SourceFileDialog::SourceFileDialog(QWidget* parent) : QFileDialog(parent) {
@@ -13,6 +15,7 @@ SourceFileDialog::SourceFileDialog(QWidget* parent) : QFileDialog(parent) {
 }
 
 void SourceFileDialog::accept() {
+  TraceMark("file dialog: accepting");
   const QStringList files = selectedFiles();
   if (files.size() == 1 && !QFileInfo::exists(files.first())) {
     // The default suffix was added in capitals; the file may carry it in

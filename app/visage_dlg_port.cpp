@@ -3,11 +3,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include "app/crop_view_widget.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
 #include "editing/control_ids.h"
+#include "imaging/trace_marks.h"
 
 namespace visage {
 namespace {
@@ -116,18 +118,22 @@ std::optional<std::string> CVisageDlg::ChooseSourceFile() {
     chosen = m_fileAnswersForTesting.front();
     m_fileAnswersForTesting.pop_front();
   } else {
-    SourceFileDialog dialog(this);
+    // Taken down once the picture is on show: ending the dialog waits for the
+    // thread that reads the folder, which the picture need not wait for.
+    auto* dialog = new SourceFileDialog(this);
+    const auto end = qScopeGuard([dialog] { dialog->deleteLater(); });
     if (!m_lastSource.isEmpty()) {
       // Where the last picture came from, the next one there ready for Enter.
-      dialog.setDirectory(QFileInfo(m_lastSource).absolutePath());
-      const QString next = NextPictureAfter(m_lastSource, PicturePatterns(dialog));
-      if (!next.isEmpty()) dialog.selectFile(next);
+      dialog->setDirectory(QFileInfo(m_lastSource).absolutePath());
+      const QString next = NextPictureAfter(m_lastSource, PicturePatterns(*dialog));
+      if (!next.isEmpty()) dialog->selectFile(next);
     } else if (!m_firstFolder.isEmpty()) {
-      dialog.setDirectory(m_firstFolder);
+      dialog->setDirectory(m_firstFolder);
     }
-    if (RunBox(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (RunBox(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
       return std::nullopt;
-    chosen = dialog.selectedFiles().first().toStdString();
+    TraceMark("file dialog: closed");
+    chosen = dialog->selectedFiles().first().toStdString();
   }
   // The next dialog opens where this source was found.
   if (chosen) m_lastSource = QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath();

@@ -49,7 +49,8 @@ std::string PlaceSource(const std::string& argument, std::int32_t number, int fa
   if (path.find_first_of("\t\r\n") != std::string::npos)
     return "路径含有制表符或换行，不能写入清单";
   SourcePicture picture;
-  if (const auto failure = LoadSourcePicture(source.path, picture)) return failure->reason;
+  if (const auto failure = LoadSourcePicture(source.path, picture, /*alphaImage=*/false))
+    return failure->reason;
   if (!picture.note.empty()) notes.push_back(picture.note);
   const placing::Proposal proposal = ProposeForSource(
       {picture.colorBmp.data(), picture.colorBmp.size()}, SharedFaceFinder(), notes, faceNumber);

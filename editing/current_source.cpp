@@ -8,7 +8,7 @@
 
 namespace visage {
 
-void InstallSource(DialogPort& port, SharedSource source) {
+void InstallSource(DialogPort& port, SharedSource source, const std::function<void()>& show) {
   g_sourceImage.reset();  // a view over the old source's bytes
   g_source = std::move(source);
   if (g_source) {
@@ -16,6 +16,7 @@ void InstallSource(DialogPort& port, SharedSource source) {
     g_sourcePath = g_source->path();
   }
   ForgetProposals();
+  if (show) show();
   port.SourceChanged(g_source);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "editing/dialog_port.h"
 #include "editing/export_pipeline.h"
@@ -11,8 +12,11 @@ namespace visage {
 // The one way a source becomes current, whatever brought it (a chosen file,
 // a recipe, a folder's row): the crop view gets its own image of it, the
 // proposals of the one before are forgotten and the window hands its
-// background work a shared copy. Null puts no source in its place.
-void InstallSource(DialogPort& port, SharedSource source);
+// background work a shared copy. Null puts no source in its place. `show`,
+// when given, runs once the source is current and before the window hears of
+// it, so that a first frame drawn there is on screen before the background
+// work (face search, preview) starts on the cores.
+void InstallSource(DialogPort& port, SharedSource source, const std::function<void()>& show = {});
 
 // What the window asks of the portrait in the making.
 SharedSource CurrentSource();

@@ -1,6 +1,9 @@
 #include "editing/preview_renderer.h"
 
+#include <string>
 #include <utility>
+
+#include "imaging/trace_marks.h"
 
 namespace visage {
 
@@ -55,7 +58,9 @@ const PreviewRenderer::Held& PreviewRenderer::HeldFor(const SharedSource& source
 
 // One kind at a time; a newer request or a new source cuts the rest short.
 void PreviewRenderer::Render(const Job& job, const LatestJobWorker::StopCheck& stop) {
+  TraceMark("preview: render begun");
   const Held& held = HeldFor(job.source);
+  TraceMark("preview: images ready");
   const PortraitSource portrait{held.color, held.alpha, job.source->opaque()};
   for (int n = 0; n < kKindCount; ++n) {
     const int i = n == 0 ? job.first : (n <= job.first ? n - 1 : n);
@@ -64,6 +69,7 @@ void PreviewRenderer::Render(const Job& job, const LatestJobWorker::StopCheck& s
     if (RenderKindCanvas(portrait, job.kinds, job.masks, i, job.placements[i], m_canvas)) continue;
     if (!IsCurrent(job.source)) return;  // an answer nobody asks for any more
     m_deliver(i, m_canvas, job.number);
+    TraceMark("preview: kind " + std::to_string(32 + i) + " rendered");
   }
 }
 

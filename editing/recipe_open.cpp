@@ -25,7 +25,7 @@ bool DecodeRecipeSource(DialogPort& port, const Recipe& recipe, const std::strin
     Refuse(port, gone);
     return false;
   }
-  if (const auto failure = LoadSourcePicture(recipe.source, out)) {
+  if (const auto failure = LoadSourcePicture(recipe.source, out, /*alphaImage=*/false)) {
     Refuse(port, "配方文件“" + recipeFile + "”的源图片“" + recipe.source.string() + "”无法使用：" +
                      failure->reason);
     return false;
@@ -81,7 +81,7 @@ bool OnOpenFolderRow(DialogPort& port, const std::filesystem::path& source, std:
                      const Placements& placements) {
   if (g_anchorX != 0 || g_anchorY != 0) return false;
   SourcePicture picture;
-  if (const auto failure = LoadSourcePicture(source, picture)) {
+  if (const auto failure = LoadSourcePicture(source, picture, /*alphaImage=*/false)) {
     Refuse(port, "“" + source.string() + "”无法使用：" + failure->reason);
     return false;
   }

@@ -14,6 +14,7 @@
 #include "editing/source_picture.h"
 #include "imaging/file_io.h"
 #include "imaging/source_bmp.h"
+#include "imaging/trace_marks.h"
 #include "raster/surface.h"
 
 namespace visage {
@@ -78,9 +79,11 @@ SharedSource LoadSource(DialogPort& port, const std::string& path, bool photo) {
     if (!LoadPhoto(port, path, picture)) return nullptr;
     picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
   } else {
+    // No alpha image: draws read each pixel's alpha from the colour image
+    // (AlphaImageOf), which spares writing a second picture of the same size.
     const BmpLoadResult result =
         LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
-                      picture.alphaBmpSize, &picture.opaque);
+                      picture.alphaBmpSize, &picture.opaque, /*alphaImage=*/false);
     if (const auto message = LoadMessage(result)) Show(port, *message);
     if (result != BmpLoadResult::kLoaded) return nullptr;
   }
@@ -95,6 +98,7 @@ void DrawFirstPicture(DialogPort& port) {
   const float width = static_cast<float>(image.width()) * g_scale;
   const float height = static_cast<float>(image.height()) * g_scale;
   raster::Surface(frame).DrawImage(image, 0.0f, 0.0f, width, height);
+  TraceMark("selection: picture drawn");
   port.ShowCropFrame(frame);
 }
 
@@ -116,17 +120,23 @@ void OnSelectSource(DialogPort& port) {
 
   const std::optional<std::string> path = port.ChooseSourceFile();
   if (!path) return;
+  TraceMark("selection: file chosen");
   const bool photo = IsPhotoSource(*path);
   if (!photo && !CheckSource(port, *path)) return;
   port.SetControlText(IDC_SOURCE_PATH, *path);
+  TraceMark("selection: checked");
   SharedSource source = LoadSource(port, *path, photo);
   if (!source) return;
+  TraceMark("selection: decoded");
 
   g_furthestStep = 0;
   g_scale = 1.0f;
   g_liveX = g_liveY = g_offsetX = g_offsetY = 0;
-  InstallSource(port, std::move(source));
-  DrawFirstPicture(port);
+  InstallSource(port, std::move(source), [&port] {
+    TraceMark("selection: installed");
+    DrawFirstPicture(port);
+    TraceMark("selection: first frame drawn");
+  });
 
   BeginAtFirstKind(port);
   if (g_continueMode) CountNumberUp(port);

@@ -426,7 +426,9 @@ TEST_F(SaveTest, FailedFileKeepsThePortraitForASecondSave) {
 }
 
 // Each kind placed differently through the handlers: every file equals the
-// export of the placements the test worked out itself, kind by kind.
+// export of the placements the test worked out itself, kind by kind, from the
+// file decoded afresh into a colour and an alpha image (the window keeps the
+// colour image alone and reads the alpha from it).
 TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(m_dir);
@@ -449,13 +451,17 @@ TEST_F(ExportTest, WindowSaveSendsEachKindItsOwnPlacement) {
     if (i < kKindCount - 1) OnNextStep(port);
   }
   port.texts[IDC_RESOURCE_NUMBER] = "4";
-  const SharedSource source = g_source;
   OnSave(port);
   std::filesystem::current_path(previous);
   ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
 
-  raster::Image colorImage = source->ColorImage();
-  raster::Image alphaImage = source->AlphaImage(colorImage);
+  ByteBuffer color, alpha;
+  std::int32_t colorSize = 0, alphaSize = 0;
+  ASSERT_EQ(LoadSourceBmp(m_dir / "q.bmp", color, colorSize, alpha, alphaSize),
+            BmpLoadResult::kLoaded);
+  ASSERT_FALSE(alpha.empty());
+  const raster::Image colorImage = raster::Image::FromBmp32(color.data(), color.size());
+  const raster::Image alphaImage = raster::Image::FromBmp32(alpha.data(), alpha.size());
   ASSERT_FALSE(ExportPortrait({colorImage, alphaImage, false}, StandardKinds(),
                               FindMasks(BuiltInMaskResources(), nullptr), wanted, 4,
                               m_dir / "out"));

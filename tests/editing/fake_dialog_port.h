@@ -29,6 +29,8 @@ class FakeDialogPort : public DialogPort {
   Rect cropView{};  // client coordinates
   raster::Bitmap shownFrame;
   int framesShown = 0;
+  // framesShown when the window last heard of a new source (-1: never).
+  int framesShownAtSourceChange = -1;
   int cropClears = 0;
   CursorShape cursor = CursorShape::kArrow;
 
@@ -85,6 +87,10 @@ class FakeDialogPort : public DialogPort {
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
+  }
+
+  void SourceChanged(const SharedSource& source) override {
+    if (source) framesShownAtSourceChange = framesShown;
   }
 
   Point ToScreen(Point client) const {

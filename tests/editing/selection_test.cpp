@@ -21,7 +21,8 @@ TEST_F(SelectionTest, SuccessShowsThePictureAndEntersEditing) {
   ASSERT_TRUE(g_sourceImage);
   ASSERT_TRUE(g_source);
   EXPECT_EQ(g_source->picture().colorBmpSize, 54 + 4 * 600 * 400);
-  EXPECT_EQ(g_source->picture().alphaBmpSize, g_source->picture().colorBmpSize);
+  // One picture in memory: draws read the alpha from the colour image.
+  EXPECT_TRUE(g_source->picture().alphaBmp.empty());
   EXPECT_EQ(g_source->path(), path);
   EXPECT_EQ(Buttons(), "0100");
   EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
@@ -36,6 +37,8 @@ TEST_F(SelectionTest, SuccessShowsThePictureAndEntersEditing) {
   EXPECT_EQ(FramePixel(10, 399), kGreen);
   EXPECT_EQ(FramePixel(10, 400), kWhite);
   EXPECT_TRUE(port.texts[IDC_RESOURCE_NUMBER].empty()) << "numbered outside continue mode";
+  // The first frame stands before the face search and the preview start.
+  EXPECT_EQ(port.framesShownAtSourceChange, 1);
 }
 
 struct EarlyEnd {
