@@ -50,10 +50,10 @@ std::string RefusalKind(PhotoLoadResult result) {
   return {};
 }
 
-constexpr const char* kReadFormats = "（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）";
+std::string ReadFormats() { return "（只支持" + std::string(ReadFormatNames()) + "图片）"; }
 
 std::string Reason(const PhotoOutcome& outcome) {
-  if (outcome.result == PhotoLoadResult::kNotPicture) return kReadFormats;
+  if (outcome.result == PhotoLoadResult::kNotPicture) return ReadFormats();
   return "（" + outcome.reason + "）";
 }
 
@@ -62,7 +62,7 @@ std::string Reason(const PhotoOutcome& outcome) {
 std::string PhotoRefusalText(const PhotoOutcome& outcome) {
   // A format that is known but not read is named: "不支持的图片格式：TIFF".
   if (outcome.result == PhotoLoadResult::kUnreadableFormat) {
-    return RefusalKind(outcome.result) + "：" + outcome.reason + kReadFormats;
+    return RefusalKind(outcome.result) + "：" + outcome.reason + ReadFormats();
   }
   return RefusalKind(outcome.result) + Reason(outcome);
 }

@@ -102,6 +102,8 @@ void CopyRows(const std::uint8_t* plane, int stride, bool alpha, bool premultipl
 
 }  // namespace
 
+std::string_view ReadFormatNames() { return "BMP、PNG、JPEG、WebP、HEIC和AVIF"; }
+
 PhotoDecode DecodeHeif(PhotoInput& input, PhotoImage& image) {
   PhotoDecode decode;
   ReaderState state{&input, false};

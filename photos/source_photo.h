@@ -30,6 +30,11 @@ std::string_view UnreadableFormatName(std::span<const std::uint8_t> head);
 // "HEIC", "AVIF", "TIFF"...); empty when none is known.
 std::string_view PhotoFormatName(std::span<const std::uint8_t> head);
 
+// The picture formats this build reads, as messages list them
+// ("BMP、PNG、JPEG、WebP、HEIC和AVIF"; without HEIC and AVIF where libheif is
+// not built in).
+std::string_view ReadFormatNames();
+
 // Outcome of decoding a photo source.
 enum class PhotoLoadResult {
   kLoaded,

@@ -274,7 +274,8 @@ TEST_F(FolderTest, SaveAllGoesOnPastAFailureAndStopsWhenCancelled) {
   EXPECT_TRUE(fs::exists(other / "00036_00001.bmp"));
   EXPECT_FALSE(fs::exists(other / "00032_00002.bmp"));
 
-  fs::copy_file(m_photos / "wall.bmp", m_photos / "p2.bmp", fs::copy_options::overwrite_existing);
+  fs::remove(m_photos / "p2.bmp");  // mingw's copy_file refuses to overwrite
+  fs::copy_file(m_photos / "wall.bmp", m_photos / "p2.bmp");
   const auto changed = SaveOne(jobs[0], m_dir / "third");
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->reason, "尺寸已改变：查找人脸时为 160 × 200，现在为 120 × 90");

@@ -130,9 +130,10 @@ TEST_F(PhotoSourceTest, AnimationAndUnreadableFormatsAreSaid) {
 
   const std::string tiff = WriteFile(m_dir / "scan.tif", Bytes{'M', 'M', 0, '*', 0, 0, 0, 8, 0, 0});
   EXPECT_EQ(Run({"export", tiff, "--out", (m_dir / "t").string()}), cli::kExitFailed);
-  EXPECT_NE(
-      m_err.find(tiff + ": 不支持的图片格式：TIFF（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）"),
-      std::string::npos)
+  const std::string formats =
+      VISAGE_HEIF ? "BMP、PNG、JPEG、WebP、HEIC和AVIF" : "BMP、PNG、JPEG和WebP";
+  EXPECT_NE(m_err.find(tiff + ": 不支持的图片格式：TIFF（只支持" + formats + "图片）"),
+            std::string::npos)
       << m_err;
   EXPECT_FALSE(fs::exists(m_dir / "t"));
 }

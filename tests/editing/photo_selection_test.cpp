@@ -91,7 +91,9 @@ TEST_F(PhotoSelectionTest, UnreadableFormatAndTooManyPixelsAreSaid) {
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].kind, MessageBoxKind::kSystemError);
   EXPECT_EQ(port.messages[0].text,
-            "不支持的图片格式：GIF（只支持BMP、PNG、JPEG、WebP、HEIC和AVIF图片）\n" + gif);
+            std::string("不支持的图片格式：GIF（只支持") +
+                (VISAGE_HEIF ? "BMP、PNG、JPEG、WebP、HEIC和AVIF" : "BMP、PNG、JPEG和WebP") +
+                "图片）\n" + gif);
   EXPECT_EQ(g_editing, 0);
 
   port = FakeDialogPort();

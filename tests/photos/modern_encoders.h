@@ -30,6 +30,7 @@ struct WebpFrame {
 };
 Bytes EncodeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames);
 
+#if VISAGE_HEIF
 // HEIC (x265) or AVIF (aom) files written with libheif, which Debian 12's
 // libheif1 links with both encoders. `rgba` holds width x height pixels:
 // red, green, blue, alpha (alpha written only with `alpha`). Orientation 1 to
@@ -44,5 +45,6 @@ struct HeifLayout {
   bool fast = false;  // the encoder's fastest setting, for large benchmark sources
 };
 Bytes EncodeHeif(const HeifLayout& layout, const Bytes& rgba);
+#endif
 
 }  // namespace visage::testing

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "photos/source_photo.h"
 #include "tests/photos/decoded_photo.h"
@@ -90,6 +92,7 @@ TEST(WebpDecode, AnimationGivesItsFirstFrameWithANote) {
     EXPECT_EQ(d.At(x, y).a, 0) << x << "," << y;
 }
 
+#if VISAGE_HEIF
 // HEIC and AVIF are lossy with subsampled colour: flat quadrants are told
 // apart at their middles.
 TEST(HeifDecode, HeicAndAvifShowTheirPicture) {
@@ -130,6 +133,22 @@ TEST(HeifDecode, AlphaIsKept) {
     EXPECT_GT(d.At(8, 8).r, 200);
   }
 }
+#else
+// Without libheif a HEIC or AVIF file is refused by its format's name.
+TEST(HeifDecode, RefusedByName) {
+  const Bytes heic = {0,   0,   0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i',
+                      'c', 0,   0, 0,  0,   'm', 'i', 'f', '1', 'h', 'e',
+                      'i', 'c', 0, 0,  0,   8,   'm', 'e', 't', 'a'};
+  Bytes avif = heic;
+  std::memcpy(avif.data() + 8, "avif", 4);
+  for (const auto& [file, name] : {std::pair{heic, "HEIC"}, std::pair{avif, "AVIF"}}) {
+    const Decoded d = Decode(file);
+    EXPECT_EQ(d.outcome.result, PhotoLoadResult::kUnreadableFormat);
+    EXPECT_EQ(d.outcome.reason, name);
+  }
+  EXPECT_EQ(ReadFormatNames(), "BMP、PNG、JPEG和WebP");
+}
+#endif
 
 // ---- formats named, and refusals ------------------------------------------
 
@@ -202,19 +221,11 @@ TEST(ModernRefusal, EachClassWithItsReason) {
       EncodeWebp({.width = 32, .height = 16, .lossless = false}, QuadrantPixels(32, 16, true));
   const Bytes exif =
       EncodeWebp({.width = 32, .height = 16, .orientation = 6}, QuadrantPixels(32, 16, true));
-  const Bytes heic = EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false));
   Bytes hugeCanvas = exif;  // VP8X declaring 20000 x 20000
   PutLe(hugeCanvas, Find(exif, "VP8X") + 8 + 4, 19999, 3);
   PutLe(hugeCanvas, Find(exif, "VP8X") + 8 + 7, 19999, 3);
   Bytes hugeLossless = lossless;  // VP8L declaring 16384 x 16384
   PutLe(hugeLossless, Find(lossless, "VP8L") + 8 + 1, 0x0FFFFFFF, 4);
-  Bytes hugeHeic = heic;  // every ispe (the picture's and its tile's) declaring 16000 x 16000
-  for (std::size_t ispe = Find(heic, "ispe"); ispe < heic.size();
-       ispe = ispe + 4 + Find(Bytes(heic.begin() + ispe + 4, heic.end()), "ispe")) {
-    for (std::size_t at : {ispe + 8, ispe + 12}) {
-      hugeHeic[at] = 0, hugeHeic[at + 1] = 0, hugeHeic[at + 2] = 0x3E, hugeHeic[at + 3] = 0x80;
-    }
-  }
   Bytes notFirst = lossless;
   std::memcpy(notFirst.data() + 12, "JUNK", 4);
   Bytes oversizedChunk = lossless;  // a 4 GiB bitstream chunk in a small file
@@ -225,7 +236,7 @@ TEST(ModernRefusal, EachClassWithItsReason) {
     PhotoLoadResult result;
     std::string reasonStart;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"webp cut in its data", Bytes(lossy.begin(), lossy.end() - 20), PhotoLoadResult::kDamaged,
        "文件不完整"},
       {"webp cut in its header", Bytes(lossless.begin(), lossless.begin() + 14),
@@ -236,12 +247,26 @@ TEST(ModernRefusal, EachClassWithItsReason) {
       {"webp canvas too large", hugeCanvas, PhotoLoadResult::kTooLarge,
        "20000×20000像素，超过2亿像素的上限"},
       {"webp bitstream too large", hugeLossless, PhotoLoadResult::kTooLarge, "16384×16384像素"},
-      {"heic cut in its data", Bytes(heic.begin(), heic.end() - 40), PhotoLoadResult::kDamaged,
-       "文件不完整"},
-      {"heic cut in its boxes", Bytes(heic.begin(), heic.begin() + 100), PhotoLoadResult::kDamaged,
-       ""},
-      {"heic too large", hugeHeic, PhotoLoadResult::kTooLarge, "16000×16000像素"},
   };
+#if VISAGE_HEIF
+  const Bytes heic = EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false));
+  Bytes hugeHeic = heic;  // every ispe (the picture's and its tile's) declaring 16000 x 16000
+  for (std::size_t ispe = Find(heic, "ispe"); ispe < heic.size();
+       ispe = ispe + 4 + Find(Bytes(heic.begin() + ispe + 4, heic.end()), "ispe")) {
+    for (std::size_t at : {ispe + 8, ispe + 12}) {
+      hugeHeic[at] = 0, hugeHeic[at + 1] = 0, hugeHeic[at + 2] = 0x3E, hugeHeic[at + 3] = 0x80;
+    }
+  }
+  cases.insert(cases.end(),
+               {
+                   {"heic cut in its data", Bytes(heic.begin(), heic.end() - 40),
+                    PhotoLoadResult::kDamaged, "文件不完整"},
+                   {"heic cut in its boxes", Bytes(heic.begin(), heic.begin() + 100),
+                    PhotoLoadResult::kDamaged, ""},
+                   {"heic too large", hugeHeic, PhotoLoadResult::kTooLarge, "16000×16000像素"},
+               });
+#endif
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Decoded d = Decode(c.file);

@@ -28,17 +28,19 @@ TEST(PhotoStreaming, APaddedTailIsNeverRead) {
     const char* name;
     Bytes file;
   } cases[] = {
-      {"a.png", EncodePng({.width = 23, .height = 17}, png_rows)},
-      {"a.jpg", EncodeJpeg({.width = 32, .height = 16},
-                           [] {
-                             Bytes rgb;
-                             for (int i = 0; i < 32 * 16; ++i)
-                               rgb.insert(rgb.end(), {std::uint8_t(i), 50, 200});
-                             return rgb;
-                           }())},
-      {"a.webp",
-       EncodeWebp({.width = 32, .height = 16, .orientation = 3}, QuadrantPixels(32, 16, true))},
-      {"a.heic", EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false))},
+    {"a.png", EncodePng({.width = 23, .height = 17}, png_rows)},
+    {"a.jpg", EncodeJpeg({.width = 32, .height = 16},
+                         [] {
+                           Bytes rgb;
+                           for (int i = 0; i < 32 * 16; ++i)
+                             rgb.insert(rgb.end(), {std::uint8_t(i), 50, 200});
+                           return rgb;
+                         }())},
+    {"a.webp",
+     EncodeWebp({.width = 32, .height = 16, .orientation = 3}, QuadrantPixels(32, 16, true))},
+#if VISAGE_HEIF
+    {"a.heic", EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false))},
+#endif
   };
   constexpr off_t kTail = off_t{6} << 30;
   for (const auto& c : cases) {
