@@ -10,6 +10,7 @@
 #include "editing/portrait_start.h"
 #include "editing/recipe.h"
 #include "editing/source_picture.h"
+#include "imaging/utf8_path.h"
 #include "raster/image.h"
 
 namespace visage {
@@ -66,7 +67,7 @@ void ShowStoredPortrait(DialogPort& port, const std::string& path, SourcePicture
 void OnOpenRecipe(DialogPort& port, const std::string& recipeFile) {
   if (g_anchorX != 0 || g_anchorY != 0) return;
   std::string error;
-  const std::optional<Recipe> recipe = ReadRecipe(recipeFile, error);
+  const std::optional<Recipe> recipe = ReadRecipe(PathFromUtf8(recipeFile), error);
   if (!recipe) return Refuse(port, error);
   SourcePicture picture;
   if (!DecodeRecipeSource(port, *recipe, recipeFile, picture)) return;

@@ -12,6 +12,7 @@
 #include "editing/recipe.h"
 #include "editing/saved_files.h"
 #include "imaging/masks.h"
+#include "imaging/utf8_path.h"
 #include "raster/image.h"
 
 namespace visage {
@@ -43,7 +44,7 @@ void KeepPortrait(DialogPort& port) {
 // The recipe beside the files; a failure is told but loses nothing else.
 std::filesystem::path SaveRecipe(DialogPort& port, std::int32_t number) {
   Recipe recipe;
-  recipe.source = g_sourcePath;
+  recipe.source = PathFromUtf8(g_sourcePath);
   recipe.sourceWidth = g_source->width();
   recipe.sourceHeight = g_source->height();
   recipe.number = number;

@@ -15,6 +15,7 @@
 #include "imaging/file_io.h"
 #include "imaging/source_bmp.h"
 #include "imaging/trace_marks.h"
+#include "imaging/utf8_path.h"
 #include "raster/surface.h"
 
 namespace visage {
@@ -46,11 +47,11 @@ void BeginAtFirstKind(DialogPort& port) {
 namespace {
 
 bool CheckSource(DialogPort& port, const std::string& path) {
-  const BmpCheckResult result = CheckBmpFile(path);
+  const BmpCheckResult result = CheckBmpFile(PathFromUtf8(path));
   if (const auto message = CheckMessage(result)) Show(port, *message);
   if (result == BmpCheckResult::kRefusedSilently) {
     // A file that cannot be opened (gone, a folder, a pipe) is said, not passed over.
-    std::string reason = ReadRefusalReason(path);
+    std::string reason = ReadRefusalReason(PathFromUtf8(path));
     if (reason.empty()) reason = "无法读取";
     port.ShowMessage(MessageBoxKind::kSystemError, "文件读取失败：" + path + "（" + reason + "）",
                      std::string(kErrorCaption));
@@ -59,13 +60,14 @@ bool CheckSource(DialogPort& port, const std::string& path) {
 }
 
 bool LoadPhoto(DialogPort& port, const std::string& path, SourcePicture& picture) {
-  const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
-                                               picture.alphaBmp, picture.alphaBmpSize);
+  const PhotoOutcome outcome =
+      LoadSourcePhoto(PathFromUtf8(path), picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
+                      picture.alphaBmpSize);
   if (outcome.result == PhotoLoadResult::kLoaded) {
     if (!outcome.note.empty()) port.ShowMessage(MessageBoxKind::kDialog, outcome.note, "提示");
     return true;
   }
-  port.ShowMessage(MessageBoxKind::kSystemError, PhotoMessageText(outcome, path),
+  port.ShowMessage(MessageBoxKind::kSystemError, PhotoMessageText(outcome, PathFromUtf8(path)),
                    std::string(kErrorCaption));
   return false;
 }
@@ -82,7 +84,7 @@ SharedSource LoadSource(DialogPort& port, const std::string& path, bool photo) {
     // No alpha image: draws read each pixel's alpha from the colour image
     // (AlphaImageOf), which spares writing a second picture of the same size.
     const BmpLoadResult result =
-        LoadSourceBmp(path, picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
+        LoadSourceBmp(PathFromUtf8(path), picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
                       picture.alphaBmpSize, &picture.opaque, /*alphaImage=*/false);
     if (const auto message = LoadMessage(result)) Show(port, *message);
     if (result != BmpLoadResult::kLoaded) return nullptr;
@@ -121,7 +123,7 @@ void OnSelectSource(DialogPort& port) {
   const std::optional<std::string> path = port.ChooseSourceFile();
   if (!path) return;
   TraceMark("selection: file chosen");
-  const bool photo = IsPhotoSource(*path);
+  const bool photo = IsPhotoSource(PathFromUtf8(*path));
   if (!photo && !CheckSource(port, *path)) return;
   port.SetControlText(IDC_SOURCE_PATH, *path);
   TraceMark("selection: checked");

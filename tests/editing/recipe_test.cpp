@@ -13,6 +13,7 @@
 #include "editing/companion_handlers.h"
 #include "editing/recipe.h"
 #include "editing/saved_files.h"
+#include "imaging/utf8_path.h"
 #include "editing_fixture.h"
 
 namespace visage::testing {
@@ -190,6 +191,27 @@ TEST_F(RecipeSaveTest, ReopenedAndSavedAgainGivesTheSameBytes) {
   for (int kind = 32; kind <= 36; ++kind)
     EXPECT_EQ(ReadText(Out(PortraitFileName(kind, 3))), first[kind - 32]) << kind;
   EXPECT_EQ(ReadText(Out("recipes/00003.json")), firstRecipe);
+}
+
+// Text from the window is UTF-8 on every system: a Chinese folder is chosen,
+// saved into the recipe and opened again (on Windows a path made from the
+// text without conversion names another file).
+TEST_F(RecipeSaveTest, AChineseFolderNameIsChosenSavedAndReopened) {
+  const std::filesystem::path folder = m_dir / PathFromUtf8("头像素材");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path source = folder / PathFromUtf8("甲.bmp");
+  std::filesystem::copy_file(QuadrantSource(), source);
+  PlaceAndSave(Utf8FromPath(source), "5");
+  ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
+  ASSERT_TRUE(std::filesystem::exists(Out(PortraitFileName(36, 5))));
+  std::string error;
+  const auto recipe = ReadRecipe(Out("recipes/00005.json"), error);
+  ASSERT_TRUE(recipe) << error;
+  EXPECT_EQ(recipe->source, source.lexically_normal());
+
+  OnOpenRecipe(port, Utf8FromPath(Out("recipes/00005.json")));
+  ASSERT_TRUE(port.messages.empty()) << port.messages[0].text;
+  EXPECT_EQ(port.texts[IDC_SOURCE_PATH], Utf8FromPath(source.lexically_normal()));
 }
 
 TEST_F(RecipeSaveTest, ASourceGoneOrResizedIsReported) {
