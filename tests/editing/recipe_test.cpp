@@ -13,8 +13,8 @@
 #include "editing/companion_handlers.h"
 #include "editing/recipe.h"
 #include "editing/saved_files.h"
-#include "imaging/utf8_path.h"
 #include "editing_fixture.h"
+#include "imaging/utf8_path.h"
 
 namespace visage::testing {
 namespace {
