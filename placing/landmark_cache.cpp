@@ -164,13 +164,4 @@ void LandmarkStore::HoldInMemory(const ParsedLandmarks& model, const std::uint8_
   m_trees = LandmarkTrees::Attach({m_memory.get(), total}, problem);
 }
 
-std::filesystem::path DefaultLandmarkCacheFolder() {
-  for (const auto& [variable, below] : {std::pair{"XDG_CACHE_HOME", ""}, {"HOME", ".cache"}}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || value[0] != '/') continue;
-    return std::filesystem::path(value) / below / "visage";
-  }
-  return {};
-}
-
 }  // namespace visage::placing

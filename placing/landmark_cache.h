@@ -55,7 +55,8 @@ class LandmarkStore {
 };
 
 // The user's cache folder for Visage: $XDG_CACHE_HOME/visage, or
-// $HOME/.cache/visage; empty when neither is set to an absolute path.
+// $HOME/.cache/visage; %LOCALAPPDATA%\Visage\cache on Windows; empty when
+// none is set to an absolute path. One file per system (landmark_model_*.cpp).
 std::filesystem::path DefaultLandmarkCacheFolder();
 
 }  // namespace visage::placing

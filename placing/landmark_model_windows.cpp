@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "placing/landmark_cache.h"
 #include "placing/landmark_model.h"
 
 namespace visage::placing {
@@ -31,6 +33,15 @@ std::filesystem::path LandmarkModelPath() {
   std::error_code error;
   if (std::filesystem::is_regular_file(beside, error)) return beside;
   return VISAGE_LANDMARK_MODEL;
+}
+
+// The user's local application data: %LOCALAPPDATA%\Visage\cache.
+std::filesystem::path DefaultLandmarkCacheFolder() {
+  const wchar_t* folder = ::_wgetenv(L"LOCALAPPDATA");
+  if (folder == nullptr) return {};
+  const std::filesystem::path local(folder);
+  if (!local.is_absolute()) return {};
+  return local / L"Visage" / L"cache";
 }
 
 }  // namespace visage::placing

@@ -8,9 +8,9 @@
 
 namespace visage::placing {
 
-// A whole regular file's bytes, read-only: mapped where the system shares
-// the pages of one file between processes and makes resident only those
-// touched, else read into memory. One file per system (mapped_file_*.cpp).
+// A whole regular file's bytes, read-only and mapped: the system shares the
+// pages of one file between processes and makes resident only those
+// touched. One file per system (mapped_file_*.cpp).
 class MappedFile {
  public:
   // Null when `path` is no regular file or cannot be read.
@@ -27,7 +27,6 @@ class MappedFile {
   const std::uint8_t* m_data = nullptr;
   std::size_t m_size = 0;
   bool m_mapped = false;
-  std::unique_ptr<std::uint8_t[]> m_copy;
 };
 
 }  // namespace visage::placing

@@ -1,26 +1,49 @@
-// Read into memory: the model is read once a process.
-#include <new>
+// Mapped: every process that maps the file shares its pages, and only the
+// pages touched become resident. The file stays open for reading and
+// deleting by others, so a newer copy can be renamed over it meanwhile.
+#include <windows.h>
 
-#include "imaging/file_io.h"
+#include <cstdint>
+
 #include "placing/mapped_file.h"
 
 namespace visage::placing {
+namespace {
 
-std::unique_ptr<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
-  std::uint64_t length = 0;
-  const FileDescriptor file = OpenRegularFileForReading(path, length);
-  if (!file.valid() || length == 0 || length > SIZE_MAX) return nullptr;
-  std::unique_ptr<MappedFile> read(new MappedFile);
-  read->m_copy.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
-  if (!read->m_copy) return nullptr;
-  const std::ptrdiff_t got =
-      ReadAt(file.get(), read->m_copy.get(), static_cast<std::size_t>(length), 0);
-  if (got != static_cast<std::ptrdiff_t>(length)) return nullptr;
-  read->m_data = read->m_copy.get();
-  read->m_size = static_cast<std::size_t>(length);
-  return read;
+// Null when `path` is no regular file of a size that fits in memory.
+HANDLE OpenMapping(const std::filesystem::path& path, std::size_t& size) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER length{};
+  HANDLE mapping = nullptr;
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &length) &&
+      length.QuadPart > 0 && static_cast<std::uint64_t>(length.QuadPart) <= SIZE_MAX) {
+    size = static_cast<std::size_t>(length.QuadPart);
+    mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  }
+  ::CloseHandle(file);  // the mapping keeps the file open
+  return mapping;
 }
 
-MappedFile::~MappedFile() = default;
+}  // namespace
+
+std::unique_ptr<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
+  std::size_t size = 0;
+  const HANDLE mapping = OpenMapping(path, size);
+  if (mapping == nullptr) return nullptr;
+  const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  ::CloseHandle(mapping);  // the view keeps the mapping
+  if (view == nullptr) return nullptr;
+  std::unique_ptr<MappedFile> mapped(new MappedFile);
+  mapped->m_data = static_cast<const std::uint8_t*>(view);
+  mapped->m_size = size;
+  mapped->m_mapped = true;
+  return mapped;
+}
+
+MappedFile::~MappedFile() {
+  if (m_mapped) ::UnmapViewOfFile(m_data);
+}
 
 }  // namespace visage::placing

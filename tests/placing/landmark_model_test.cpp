@@ -1,18 +1,15 @@
 // The landmark model in the native layout gives dlib's points, bit for bit:
 // on the face fixture with Debian's model, and on random pictures with small
 // random models; and its cache is used, remade or passed by as it should be.
-// POSIX calls make the fixtures (sparse files, pipes, file times, folders).
-#ifndef _WIN32
 #include "placing/dlib_matrix_setup.h"
 
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/serialize.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -34,9 +31,13 @@ using Origin = LandmarkStore::Origin;
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "visage-landmarks-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_path = pattern;
+    std::random_device random;
+    for (int attempt = 0; m_path.empty(); ++attempt) {
+      if (attempt == 100) std::abort();
+      const fs::path candidate =
+          fs::temp_directory_path() / ("visage-landmarks-" + std::to_string(random()));
+      if (fs::create_directory(candidate)) m_path = candidate;
+    }
   }
   ~TempFolder() { fs::remove_all(m_path); }
   fs::path operator/(const char* name) const { return m_path / name; }
@@ -179,16 +180,20 @@ TEST(NativeLandmarks, UnevenTreesAreLeftToDlib) {
   EXPECT_TRUE(finder.HasLandmarks());
 }
 
-void SetMtime(const fs::path& path, std::time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+// Sets the file's time to `seconds` after a moment two days ago (mingw's
+// library cannot set times far from now).
+void SetMtime(const fs::path& path, int seconds) {
+  static const auto kBase =
+      std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) -
+      std::chrono::hours(48);
+  fs::last_write_time(path, kBase + std::chrono::seconds(seconds));
 }
 
 TEST(LandmarkCache, UsedWhileTheSourceIsTheSameRemadeOtherwise) {
   TempFolder folder;
   std::mt19937 random(7);
   const fs::path source = WriteRandomModel(folder / "model.dat", random, 3);
-  SetMtime(source, 1'700'000'000);
+  SetMtime(source, 0);
   const fs::path cache = folder / "cache";
   std::string problem;
   const auto open = [&] {
@@ -202,12 +207,12 @@ TEST(LandmarkCache, UsedWhileTheSourceIsTheSameRemadeOtherwise) {
   EXPECT_EQ(cached.parent_path(), cache);
   EXPECT_EQ(fs::directory_iterator(cache)->path(), cached);  // no temporary left
 
-  SetMtime(source, 1'700'000'001);  // touched
+  SetMtime(source, 1);  // touched
   EXPECT_EQ(open(), Origin::kMadeAndCached);
   EXPECT_EQ(open(), Origin::kMapped);
 
   WriteRandomModel(source, random, 3);  // another model, same size and time
-  SetMtime(source, 1'700'000'001);
+  SetMtime(source, 1);
   EXPECT_EQ(open(), Origin::kMadeAndCached);
 
   fs::resize_file(cached, fs::file_size(cached) - 64);  // cut short
@@ -269,6 +274,7 @@ TEST(DetectorCache, GivesDlibsDetections) {
   EXPECT_GT(LoadFrontalFaceDetector(folder / "cache").num_detectors(), 0u);
 }
 
+#ifndef _WIN32
 TEST(LandmarkCache, FolderFromTheEnvironment) {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
@@ -284,8 +290,17 @@ TEST(LandmarkCache, FolderFromTheEnvironment) {
   if (xdg) ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
   if (home) ::setenv("HOME", savedHome.c_str(), 1);
 }
+#else
+TEST(LandmarkCache, FolderFromTheEnvironment) {
+  const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+  const std::wstring saved = local ? local : L"";
+  ::_wputenv_s(L"LOCALAPPDATA", L"C:\\Users\\u\\AppData\\Local");
+  EXPECT_EQ(DefaultLandmarkCacheFolder(), fs::path(L"C:\\Users\\u\\AppData\\Local\\Visage\\cache"));
+  ::_wputenv_s(L"LOCALAPPDATA", L"relative");  // not absolute: ignored
+  EXPECT_EQ(DefaultLandmarkCacheFolder(), fs::path());
+  ::_wputenv_s(L"LOCALAPPDATA", saved.c_str());
+}
+#endif
 
 }  // namespace
 }  // namespace visage::placing
-
-#endif  // _WIN32
