@@ -5,6 +5,8 @@
 
 #include "editing/proposed_placements.h"
 #include "imaging/trace_marks.h"
+#include "placing/landmark_model.h"
+#include "placing/shared_face_finder.h"
 
 namespace visage {
 namespace {
@@ -12,8 +14,10 @@ namespace {
 constexpr int kBackgroundNice = 10;
 
 // Every window of the process shares one finder per model file, made when a
-// source first needs it (mapping the cached model takes milliseconds).
+// source first needs it (mapping the cached model takes milliseconds); the
+// installed model's is the process's own, which the folder review list uses.
 std::shared_ptr<const placing::FaceFinder> LoadFinder(const std::filesystem::path& modelPath) {
+  if (modelPath == placing::LandmarkModelPath()) return placing::SharedFaceFinder();
   static std::mutex mutex;
   static std::map<std::filesystem::path, std::shared_ptr<const placing::FaceFinder>> loaded;
   const std::lock_guard lock(mutex);

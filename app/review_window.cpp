@@ -20,17 +20,12 @@
 #include "editing/folder_pictures.h"
 #include "editing/folder_pool.h"
 #include "editing/folder_save.h"
-#include "placing/landmark_model.h"
+#include "placing/shared_face_finder.h"
 
 namespace visage {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-const placing::FaceFinder& Finder() {
-  static const placing::FaceFinder finder(placing::LandmarkModelPath());
-  return finder;
-}
 
 QString StateText(const ReviewRow& row) {
   if (row.saved) return QStringLiteral("✓ 已保存");
@@ -53,8 +48,10 @@ QImage RowOutputs(const KindCanvases* canvases) {
 }
 
 ReviewWindow::Search ReviewWindow::FaceSearch() {
+  // The process's one finder, the dialog's face search shares it; asked for
+  // by the first row searched, not when the window opens.
   return [](const std::filesystem::path& picture, KindCanvases* canvases) {
-    return SearchPicture(picture, Finder(), canvases);
+    return SearchPicture(picture, *placing::SharedFaceFinder(), canvases);
   };
 }
 
@@ -90,6 +87,7 @@ ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
   m_count = new QLabel(this);
   m_status = new QLabel(this);
   m_status->setWordWrap(true);
+  m_status->setAccessibleName(QStringLiteral("状态"));
   m_onlyMarked = new QCheckBox(QStringLiteral("只显示需要检查的"), this);
   connect(m_onlyMarked, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
   m_nextFace = new QPushButton(QStringLiteral("下一张脸"), this);
@@ -378,6 +376,7 @@ void ReviewWindow::SaveAllEnded(std::uint64_t generation) {
 
 void ReviewWindow::SetStatus(const QString& text, bool problem) {
   m_status->setText(text);
+  m_status->setAccessibleDescription(text);
   m_status->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
 }
 

@@ -11,6 +11,7 @@
 #include "../editing/test_bmp.h"
 #include "app/folder_review_link.h"
 #include "app/preview_window.h"
+#include "app/proposal_service.h"
 #include "app/review_window.h"
 #include "app/visage_dlg.h"
 #include "dialog_fixture.h"
@@ -74,6 +75,13 @@ class FolderReviewTest : public QObject {
              QStringLiteral("30"));
     QCOMPARE(QString::fromStdString(m_dialog->ControlText(IDC_SOURCE_PATH)),
              QString::fromStdString((photos / "face.bmp").string()));
+
+    // The list's rows and the dialog's own search of the opened row share
+    // one finder: the model is mapped once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), 60000);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QCOMPARE(maps.readAll().count(".landmarks"), 1);
     for (int i = 0; i < 4; ++i) {
       if (i == 2) QTest::keyClick(m_preview.get(), Qt::Key_Right);  // kind 34 one pixel right
       Button(IDC_NEXT_STEP)->click();
