@@ -27,7 +27,8 @@ std::int32_t FirstNumber(CVisageDlg& dialog) {
 
 }  // namespace
 
-FolderReviewLink::FolderReviewLink(CVisageDlg* dialog) : QObject(dialog), m_dialog(dialog) {}
+FolderReviewLink::FolderReviewLink(CVisageDlg* dialog, QWidget* companion)
+    : QObject(dialog), m_dialog(dialog), m_companion(companion) {}
 
 FolderReviewLink::~FolderReviewLink() = default;
 
@@ -62,6 +63,8 @@ void FolderReviewLink::OpenRow(std::size_t index) {
   if (!OnOpenFolderRow(*m_dialog, row.path, row.number, row.placements)) return;
   m_openedRow = index;
   m_openedSerial = CurrentSourceSerial();
+  // The list may cover both: the preview's tiles are where a row is mended.
+  if (m_companion) m_companion->raise();
   m_dialog->raise();
   m_dialog->activateWindow();
 }

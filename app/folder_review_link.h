@@ -19,7 +19,8 @@ class ReviewWindow;
 // dialog's save of that portrait checks its row and moves the list on.
 class FolderReviewLink : public QObject {
  public:
-  explicit FolderReviewLink(CVisageDlg* dialog);
+  // `companion`: the dialog's preview, brought forward with it when a row opens.
+  FolderReviewLink(CVisageDlg* dialog, QWidget* companion);
   ~FolderReviewLink() override;
 
   // "打开文件夹…": asks for the folder (over `parent`) and opens it in the list.
@@ -38,6 +39,7 @@ class FolderReviewLink : public QObject {
   void OpenRow(std::size_t index);
 
   CVisageDlg* m_dialog;
+  QWidget* m_companion;
   std::unique_ptr<ReviewWindow> m_window;
   std::optional<std::size_t> m_openedRow;
   std::uint64_t m_openedSerial = 0;  // of the source the opened row became

@@ -78,7 +78,7 @@ PreviewWindow::PreviewWindow(CVisageDlg* dialog)
   setWindowTitle(QStringLiteral("预览"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFont(dialog->font());
-  m_folderReview = new FolderReviewLink(dialog);
+  m_folderReview = new FolderReviewLink(dialog, this);
   // Ctrl+O in the dialog and here alike; the frame's menu shows the same entry.
   m_openPhotoFolderAction = new QAction(QStringLiteral("打开文件夹…"), dialog);
   m_openPhotoFolderAction->setShortcut(QKeySequence::Open);

@@ -70,10 +70,13 @@ ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
                            QAbstractItemView::AnyKeyPressed);
   m_table->verticalHeader()->setDefaultSectionSize((SheetRowHeight() - 1) / 2 + 4);
   m_table->setColumnWidth(kOutputs, SheetTextLeft() / 2 + 4);
-  m_table->setColumnWidth(kName, 180);
+  m_table->setColumnWidth(kName, 160);
   m_table->setColumnWidth(kNumber, 90);
-  m_table->setColumnWidth(kMarks, 300);
-  m_table->horizontalHeader()->setStretchLastSection(true);
+  m_table->setColumnWidth(kState, 90);
+  // The marks take what is left, so the state stays in sight; the row's
+  // number is its own column, the table's counting would only confuse it.
+  m_table->horizontalHeader()->setSectionResizeMode(kMarks, QHeaderView::Stretch);
+  m_table->verticalHeader()->hide();
   m_table->setAccessibleName(QStringLiteral("照片列表"));
   m_table->installEventFilter(this);
   connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {

@@ -11,6 +11,7 @@ import pyatspi
 TIMEOUT = float(os.environ.get("VISAGE_E2E_TIMEOUT", "60"))
 DIALOG_TITLE = "KoruHoshiro头像制作辅助工具 for PK   v1.3"
 PREVIEW_TITLE = "预览"
+REVIEW_TITLE = "审阅文件夹"
 
 
 def poll(what, probe, timeout=TIMEOUT):
@@ -94,8 +95,9 @@ class Program:
         return dialog, preview
 
     def other_windows(self):
-        """Windows on show beside the dialog and its preview: boxes and file dialogs."""
-        return [n for n in self.windows() if n not in (DIALOG_TITLE, PREVIEW_TITLE)]
+        """Windows on show beside the dialog, its preview and the review list:
+        boxes and file dialogs."""
+        return [n for n in self.windows() if n not in (DIALOG_TITLE, PREVIEW_TITLE, REVIEW_TITLE)]
 
     def assert_no_box(self):
         others = self.other_windows()
