@@ -17,16 +17,16 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 
-from window_driver import DIALOG_TITLE, REVIEW_TITLE, Program, poll
-from window_test import KINDS, placement, portrait_files, wait_for_kind
+from window_driver import DIALOG_TITLE, REVIEW_TITLE, Program, poll, run_reported
+from window_test import close_dialog, placement, portrait_files, wait_for_kind
 
 NO_FACE = "03_sky.bmp"
 OPENED = 1  # the second row
 NUDGED_KIND = 34
+STATE_COLUMN = 4  # of the list: "✓ 已保存", "不保存" or nothing
 
 
 def read_bmp(path):
@@ -75,10 +75,10 @@ def make_photos(folder, write_fixtures, face_bmp):
     os.rmdir(made)
 
 
-def command_line_files(cli, photos, folder, numbers):
+def command_line_files(cli, photos, folder, numbers, nudged):
     """The files `visage-cli place` + `batch` make of the photos with faces,
-    numbered as the rows are, the opened row's kind 34 one pixel right. Also
-    the placement proposed for that kind, as (x, y)."""
+    numbered as the rows are, kind 34 of the photo `nudged` one pixel right.
+    Also the placement proposed for that kind, as (x, y)."""
     pictures = [os.path.join(photos, name) for name in sorted(numbers)]
     lines = subprocess.run(
         [cli, "place", *pictures], check=True, capture_output=True, text=True
@@ -88,7 +88,7 @@ def command_line_files(cli, photos, folder, numbers):
         fields = line.split("\t")
         name = os.path.basename(fields[0])
         fields[1] = str(numbers[name])
-        if name == sorted(numbers)[OPENED]:
+        if name == nudged:
             index = 2 + NUDGED_KIND - 32
             x, y, scale = fields[index].split(",")
             proposed = (int(x), int(y))
@@ -110,13 +110,58 @@ def row_cell(program, row, column):
     return table.getAccessibleAt(row, column)
 
 
-STATE_COLUMN = 4
-
-
 def assert_same_files(mine, theirs, numbers):
     for number in numbers:
         for a, b in zip(portrait_files(mine, number), portrait_files(theirs, number)):
             assert filecmp.cmp(a, b, shallow=False), f"{a} differs from {b}"
+
+
+def open_folder(program, photos, count):
+    """打开文件夹…, the folder's path typed into the folder dialog; waits for
+    every row. The list's window."""
+    program.wait_side_by_side()
+    program.click(program.button("打开文件夹…"))
+    program.choose_file(photos)
+    review = program.window(REVIEW_TITLE)
+    program.find(f"{count} / {count}", pyatspi.ROLE_LABEL, review)
+    return review
+
+
+def mend_row(program, review, name, proposed):
+    """Opens the row of `name` with Enter, moves kind 34 one pixel right in
+    the preview and saves it with the dialog's 保存."""
+    program.click(program.find(name, pyatspi.ROLE_TABLE_CELL, review))
+    program.key("Return")
+    poll("the row's photo in the dialog", lambda: program.text("头像文件路径").endswith(name))
+    wait_for_kind(program, 32)
+    program.click(program.find(f"{NUDGED_KIND} 号"))
+    wait_for_kind(program, NUDGED_KIND)
+    x, y = proposed
+    poll("kind 34 as proposed", lambda: placement(program, NUDGED_KIND)[:2] == (x, y))
+    program.key("Right")
+    poll("kind 34 one pixel right", lambda: placement(program, NUDGED_KIND)[:2] == (x + 1, y))
+    save = program.button("保存", program.window(DIALOG_TITLE))
+    program.wait_enabled(save, "保存")
+    program.click(save)
+    poll("the opened row checked", lambda: row_cell(program, OPENED, STATE_COLUMN).name == "✓ 已保存")
+
+
+def save_all(program, review, names):
+    """全部保存, to its summary: every row with a face saved, the one without
+    listed as not saved."""
+    button = program.button("全部保存", review)
+    program.wait_enabled(button, "全部保存")
+    program.click(button)
+    status = program.find("状态", pyatspi.ROLE_LABEL, review)
+    poll("the end of 全部保存", lambda: "清单：" in status.description)
+    assert f"未保存：\n{NO_FACE}（" in status.description, status.description
+    for row, name in enumerate(names):
+        state = row_cell(program, row, STATE_COLUMN).name
+        assert state == ("不保存" if name == NO_FACE else "✓ 已保存"), f"{name}: {state}"
+
+
+def portrait_names(folder, numbers):
+    return sorted(os.path.basename(f) for n in numbers for f in portrait_files(folder, n))
 
 
 def run(visage, cli, write_fixtures, face_bmp, folder):
@@ -125,57 +170,30 @@ def run(visage, cli, write_fixtures, face_bmp, folder):
     names = sorted(os.listdir(photos))
     # The dialog's number field is empty: the rows count up from 1.
     numbers = {name: i + 1 for i, name in enumerate(names) if name != NO_FACE}
-    expected, (x, y) = command_line_files(cli, photos, folder, numbers)
+    expected, proposed = command_line_files(cli, photos, folder, numbers, names[OPENED])
+    out = os.path.join(folder, "BMPOUT")
 
     program = Program(visage, folder)
     try:
-        program.wait_side_by_side()
-        program.click(program.button("打开文件夹…"))
-        program.choose_file(photos)
-        review = program.window(REVIEW_TITLE)
-        program.find(f"{len(names)} / {len(names)}", pyatspi.ROLE_LABEL, review)
-
-        # The second row, opened with Enter: all five placed as proposed.
-        program.click(program.find(names[OPENED], pyatspi.ROLE_TABLE_CELL, review))
-        program.key("Return")
-        poll("the row's photo in the dialog", lambda: program.text("头像文件路径").endswith(names[OPENED]))
-        wait_for_kind(program, 32)
-        program.click(program.find(f"{NUDGED_KIND} 号"))
-        wait_for_kind(program, NUDGED_KIND)
-        poll("kind 34 as proposed", lambda: placement(program, NUDGED_KIND)[:2] == (x, y))
-        program.key("Right")
-        poll("kind 34 one pixel right", lambda: placement(program, NUDGED_KIND)[:2] == (x + 1, y))
-        save = program.button("保存", program.window(DIALOG_TITLE))
-        program.wait_enabled(save, "保存")
-        program.click(save)
-        poll(
-            "the opened row checked",
-            lambda: row_cell(program, OPENED, STATE_COLUMN).name == "✓ 已保存",
-        )
-        out = os.path.join(folder, "BMPOUT")
-        assert sorted(os.listdir(out)) == sorted(
-            [os.path.basename(f) for f in portrait_files(out, numbers[names[OPENED]])] + ["recipes"]
-        ), os.listdir(out)
-
-        save_all = program.button("全部保存", review)
-        program.wait_enabled(save_all, "全部保存")
-        program.click(save_all)
-        status = program.find("状态", pyatspi.ROLE_LABEL, review)
-        poll("the end of 全部保存", lambda: "清单：" in status.description)
-        assert f"未保存：\n{NO_FACE}（" in status.description, status.description
-        for name in names:
-            state = row_cell(program, names.index(name), STATE_COLUMN).name
-            assert state == ("不保存" if name == NO_FACE else "✓ 已保存"), f"{name}: {state}"
+        review = open_folder(program, photos, len(names))
+        mend_row(program, review, names[OPENED], proposed)
+        mended = portrait_names(out, [numbers[names[OPENED]]])
+        assert sorted(os.listdir(out)) == mended + ["recipes"], os.listdir(out)
+        save_all(program, review, names)
+        # The list, in front, closes first; then the dialog ends the program.
+        program.key("alt+F4")
+        poll("the list to close", lambda: REVIEW_TITLE not in program.windows())
+        close_dialog(program)
+        assert program.wait_exit() == 0
     finally:
         program.stop()
 
     # Three portraits, as the command line makes them; nothing of the photo
     # without a face; a recipe each; a manifest that re-makes the folder.
     written = sorted(f for f in os.listdir(out) if f.endswith(".bmp"))
-    wanted = sorted(os.path.basename(f) for n in numbers.values() for f in portrait_files(out, n))
-    assert written == wanted, f"written {written}"
+    assert written == portrait_names(out, numbers.values()), f"written {written}"
     assert_same_files(out, expected, numbers.values())
-    recipes = sorted(os.listdir(os.path.join(out, "recipes")))
+    recipes = os.listdir(os.path.join(out, "recipes"))
     assert len(recipes) == len(numbers), f"recipes {recipes}"
     manifest = os.path.join(out, "photos.tsv")
     assert_same_files(out, batch(cli, manifest, os.path.join(folder, "again")), numbers.values())
@@ -183,17 +201,9 @@ def run(visage, cli, write_fixtures, face_bmp, folder):
 
 def main():
     visage, cli, write_fixtures, face_bmp = map(os.path.abspath, sys.argv[1:5])
-    with tempfile.TemporaryDirectory(prefix="visage-e2e-") as folder:
-        try:
-            run(visage, cli, write_fixtures, face_bmp, folder)
-        except Exception as failure:
-            log = os.path.join(folder, "visage.log")
-            if os.path.exists(log):
-                sys.stderr.write(open(log, encoding="utf-8", errors="replace").read())
-            sys.stderr.write(f"FAILED folder-review: {failure!r}\n")
-            return 1
-    print("passed folder-review")
-    return 0
+    return run_reported(
+        "folder-review", lambda folder: run(visage, cli, write_fixtures, face_bmp, folder)
+    )
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@ bus (AT-SPI) by their accessible names. Every wait polls with a deadline."""
 
 import os
 import subprocess
+import sys
+import tempfile
 import time
 
 import pyatspi
@@ -24,6 +26,22 @@ def poll(what, probe, timeout=TIMEOUT):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(0.05)
+
+
+def run_reported(name, body):
+    """Runs `body(folder)` in a fresh folder: 0 when it passes; 1, with the
+    program's output and the failure on stderr, when it fails."""
+    with tempfile.TemporaryDirectory(prefix="visage-e2e-") as folder:
+        try:
+            body(folder)
+        except Exception as failure:
+            log = os.path.join(folder, "visage.log")
+            if os.path.exists(log):
+                sys.stderr.write(open(log, encoding="utf-8", errors="replace").read())
+            sys.stderr.write(f"FAILED {name}: {failure}\n")
+            return 1
+    print(f"passed {name}")
+    return 0
 
 
 def xdotool(*args):

@@ -15,11 +15,10 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 
-from window_driver import DIALOG_TITLE, PREVIEW_TITLE, Program, poll
+from window_driver import DIALOG_TITLE, PREVIEW_TITLE, Program, poll, run_reported
 
 KINDS = range(32, 37)
 PLACEMENT = re.compile(r"X (-?\d+)\s+Y (-?\d+)\s+缩放 ([\d.]+)")
@@ -177,17 +176,7 @@ RUNS = {"auto-place": run_auto_place, "back-and-forward": run_back_and_forward}
 
 def main():
     run, visage, cli, photo = (os.path.abspath(a) if i else a for i, a in enumerate(sys.argv[1:5]))
-    with tempfile.TemporaryDirectory(prefix="visage-e2e-") as folder:
-        try:
-            RUNS[run](visage, cli, photo, folder)
-        except Exception as failure:
-            log = os.path.join(folder, "visage.log")
-            if os.path.exists(log):
-                sys.stderr.write(open(log, encoding="utf-8", errors="replace").read())
-            sys.stderr.write(f"FAILED {run}: {failure}\n")
-            return 1
-    print(f"passed {run}")
-    return 0
+    return run_reported(run, lambda folder: RUNS[run](visage, cli, photo, folder))
 
 
 if __name__ == "__main__":
