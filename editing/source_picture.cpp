@@ -85,7 +85,7 @@ std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, Sour
                                          bool alphaImage) {
   if (!IsPhotoSource(path)) return LoadBmp(path, picture, alphaImage);
   const PhotoOutcome outcome = LoadSourcePhoto(path, picture.colorBmp, picture.colorBmpSize,
-                                               picture.alphaBmp, picture.alphaBmpSize);
+                                               picture.alphaBmp, picture.alphaBmpSize, alphaImage);
   if (outcome.result == PhotoLoadResult::kLoaded) {
     picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
     picture.note = outcome.note;

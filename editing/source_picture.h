@@ -34,9 +34,9 @@ std::string PhotoMessageText(const PhotoOutcome& outcome, const std::filesystem:
 // everything else through the BMP check and decoder with their messages on
 // one line. Nothing on success (with `opaque` set), else the file and the
 // reason.
-// `alphaImage` false: a BMP gets no alpha image; its alpha stays in the fourth
-// byte of the colour image, where a one-shot export reads it (see
-// raster::ImageTone::kAlphaAsGray). A photo always gets its alpha image.
+// `alphaImage` false: the picture gets no alpha image; its alpha stays in the
+// fourth byte of the colour image, where draws read it (AlphaImageOf, and
+// raster::ImageTone::kAlphaAsGray).
 std::optional<Failure> LoadSourcePicture(const std::filesystem::path& path, SourcePicture& picture,
                                          bool alphaImage = true);
 

@@ -62,7 +62,7 @@ bool CheckSource(DialogPort& port, const std::string& path) {
 bool LoadPhoto(DialogPort& port, const std::string& path, SourcePicture& picture) {
   const PhotoOutcome outcome =
       LoadSourcePhoto(PathFromUtf8(path), picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
-                      picture.alphaBmpSize);
+                      picture.alphaBmpSize, /*alphaImage=*/false);
   if (outcome.result == PhotoLoadResult::kLoaded) {
     if (!outcome.note.empty()) port.ShowMessage(MessageBoxKind::kDialog, outcome.note, "提示");
     return true;
@@ -73,7 +73,9 @@ bool LoadPhoto(DialogPort& port, const std::string& path, SourcePicture& picture
 }
 
 // The file's picture, after the one on hand is let go; nothing (the refusal
-// shown) when it cannot be decoded.
+// shown) when it cannot be decoded. No alpha image: draws read each pixel's
+// alpha from the colour image (AlphaImageOf), which spares writing a second
+// picture of the same size.
 SharedSource LoadSource(DialogPort& port, const std::string& path, bool photo) {
   ReleaseSource(port);
   SourcePicture picture;
@@ -81,8 +83,6 @@ SharedSource LoadSource(DialogPort& port, const std::string& path, bool photo) {
     if (!LoadPhoto(port, path, picture)) return nullptr;
     picture.opaque = IsOpaqueBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
   } else {
-    // No alpha image: draws read each pixel's alpha from the colour image
-    // (AlphaImageOf), which spares writing a second picture of the same size.
     const BmpLoadResult result =
         LoadSourceBmp(PathFromUtf8(path), picture.colorBmp, picture.colorBmpSize, picture.alphaBmp,
                       picture.alphaBmpSize, &picture.opaque, /*alphaImage=*/false);

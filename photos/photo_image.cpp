@@ -26,9 +26,10 @@ bool PhotoImage::Allocate(std::uint32_t width, std::uint32_t height, int orienta
   m_shownHeight = swap ? width : height;
   m_size = kBmpHeaderSize + std::size_t{4} * width * height;
   m_color = ByteBuffer::Allocate(m_size);
-  m_alpha = ByteBuffer::Allocate(m_size);
-  if (m_color.empty() || m_alpha.empty()) return false;
+  if (m_withAlpha) m_alpha = ByteBuffer::Allocate(m_size);
+  if (m_color.empty() || (m_withAlpha && m_alpha.empty())) return false;
   for (ByteBuffer* image : {&m_color, &m_alpha}) {
+    if (image->empty()) continue;
     WriteBmpHeader(image->data(), static_cast<std::uint32_t>(m_size),
                    static_cast<std::int32_t>(m_shownWidth),
                    -static_cast<std::int32_t>(m_shownHeight));
@@ -59,8 +60,15 @@ void PhotoImage::PlaceRow(std::uint32_t row, const std::uint8_t* bgra) {
 
 void PhotoImage::Finish(bool keepAlpha, ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
                         ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize) {
+  colorBmpSize = static_cast<std::int32_t>(m_size);
+  colorBmp = std::move(m_color);
+  if (!m_withAlpha) {
+    alphaBmp = ByteBuffer();
+    alphaBmpSize = 0;
+    return;
+  }
   const std::size_t pixels = std::size_t{m_width} * m_height;
-  std::uint8_t* color = Pixels(m_color);
+  const std::uint8_t* color = Pixels(colorBmp);
   std::uint8_t* alpha = Pixels(m_alpha);
   if (keepAlpha) {
     for (std::size_t i = 0; i < pixels; ++i) {
@@ -71,9 +79,7 @@ void PhotoImage::Finish(bool keepAlpha, ByteBuffer& colorBmp, std::int32_t& colo
     // The decoders already give every pixel of an opaque picture alpha 255.
     std::memset(alpha, 255, 4 * pixels);
   }
-  colorBmpSize = static_cast<std::int32_t>(m_size);
   alphaBmpSize = colorBmpSize;
-  colorBmp = std::move(m_color);
   alphaBmp = std::move(m_alpha);
 }
 

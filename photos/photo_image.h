@@ -13,11 +13,16 @@ namespace visage {
 // puts them.
 class PhotoImage {
  public:
+  // `alphaImage` false leaves out the alpha image: each pixel's alpha stays in
+  // the colour image's fourth byte only, where the alpha image's values come
+  // from.
+  explicit PhotoImage(bool alphaImage = true) : m_withAlpha(alphaImage) {}
+
   // True when a picture of width x height pixels is within the pixel limit
   // (imaging/source_limits.h), which keeps the images' size within 32 bits.
   static bool Fits(std::uint64_t width, std::uint64_t height);
 
-  // Allocates both images for a stored picture of width x height (which must
+  // Allocates the images for a stored picture of width x height (which must
   // fit) shown with `orientation` (1 to 8); false when memory cannot be had.
   bool Allocate(std::uint32_t width, std::uint32_t height, int orientation);
 
@@ -30,9 +35,10 @@ class PhotoImage {
   // Places stored row `row`, given as `width` BGRA pixels.
   void PlaceRow(std::uint32_t row, const std::uint8_t* bgra);
 
-  // Hands both images over, once every stored row is in. With `keepAlpha` the
+  // Hands the images over, once every stored row is in. With `keepAlpha` the
   // alpha image is made from the pixels' alpha; otherwise the pixels must all
-  // have alpha 255 and the alpha image is white.
+  // have alpha 255 and the alpha image is white. Without an alpha image the
+  // one handed over is empty, of size 0.
   void Finish(bool keepAlpha, ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize);
 
@@ -48,6 +54,7 @@ class PhotoImage {
   std::uint32_t m_shownHeight = 0;
   int m_orientation = 1;
   std::size_t m_size = 0;
+  bool m_withAlpha = true;
   ByteBuffer m_color;
   ByteBuffer m_alpha;
 };

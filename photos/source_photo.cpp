@@ -57,8 +57,8 @@ PhotoOutcome TooLargeRefusal(std::uint64_t width, std::uint64_t height) {
 }
 
 PhotoOutcome DecodeSourcePhoto(PhotoInput& input, ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
-                               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize) {
-  PhotoImage image;
+                               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize, bool alphaImage) {
+  PhotoImage image(alphaImage);
   const PhotoDecode decode = DecodeByFormat(input, image);
   // A read that failed looks to a decoder like a file cut short.
   if (input.failed()) return Refusal(PhotoLoadResult::kReadFailed, "读取文件时出错");
@@ -70,19 +70,19 @@ PhotoOutcome DecodeSourcePhoto(PhotoInput& input, ByteBuffer& colorBmp, std::int
 
 PhotoOutcome DecodeSourcePhoto(std::span<const std::uint8_t> file, ByteBuffer& colorBmp,
                                std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                               std::int32_t& alphaBmpSize) {
+                               std::int32_t& alphaBmpSize, bool alphaImage) {
   PhotoInput input(file);
-  return DecodeSourcePhoto(input, colorBmp, colorBmpSize, alphaBmp, alphaBmpSize);
+  return DecodeSourcePhoto(input, colorBmp, colorBmpSize, alphaBmp, alphaBmpSize, alphaImage);
 }
 
 PhotoOutcome LoadSourcePhoto(const std::filesystem::path& path, ByteBuffer& colorBmp,
                              std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                             std::int32_t& alphaBmpSize) {
+                             std::int32_t& alphaBmpSize, bool alphaImage) {
   std::uint64_t length = 0;
   const FileDescriptor file = OpenRegularFileForReading(path, length);
   if (!file.valid()) return Refusal(PhotoLoadResult::kReadFailed, "无法打开文件");
   PhotoInput input(file.get(), length);
-  return DecodeSourcePhoto(input, colorBmp, colorBmpSize, alphaBmp, alphaBmpSize);
+  return DecodeSourcePhoto(input, colorBmp, colorBmpSize, alphaBmp, alphaBmpSize, alphaImage);
 }
 
 bool IsPhotoSource(const std::filesystem::path& path) {

@@ -61,15 +61,18 @@ struct PhotoOutcome {
 // declares is checked against kMaxSourcePixels before anything of the
 // picture's size is allocated or decoded. LoadSourcePhoto streams the file,
 // reading only the parts the decoder asks for. On any result but kLoaded the
-// four out-parameters are left untouched.
+// four out-parameters are left untouched. With `alphaImage` false there is no
+// alpha image (empty, size 0): each pixel's alpha stays in the fourth byte of
+// the colour image (255 for an opaque picture), as with LoadSourceBmp.
 PhotoOutcome DecodeSourcePhoto(std::span<const std::uint8_t> file, ByteBuffer& colorBmp,
                                std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                               std::int32_t& alphaBmpSize);
+                               std::int32_t& alphaBmpSize, bool alphaImage = true);
 PhotoOutcome DecodeSourcePhoto(PhotoInput& input, ByteBuffer& colorBmp, std::int32_t& colorBmpSize,
-                               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize);
+                               ByteBuffer& alphaBmp, std::int32_t& alphaBmpSize,
+                               bool alphaImage = true);
 PhotoOutcome LoadSourcePhoto(const std::filesystem::path& path, ByteBuffer& colorBmp,
                              std::int32_t& colorBmpSize, ByteBuffer& alphaBmp,
-                             std::int32_t& alphaBmpSize);
+                             std::int32_t& alphaBmpSize, bool alphaImage = true);
 
 // True when the file is for this decoder: its content is a photo format it
 // reads or a picture format it names when refusing, or its name ends in

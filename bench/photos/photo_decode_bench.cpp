@@ -1,7 +1,7 @@
 // Decoding photo sources of each format against the least any decoder must
-// do: read the file and fill two fresh blocks of the output size. Each
-// decode reports its ratio to that floor (x_floor), measured on the same file
-// just before it.
+// do: read the file and fill a fresh block of the output size (the colour
+// image the programs decode into). Each decode reports its ratio to that floor
+// (x_floor), measured on the same file just before it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -121,8 +121,8 @@ void SetLabel(benchmark::State& state) {
                  std::to_string(std::filesystem::file_size(SourcePath(source)) >> 10) + " KiB");
 }
 
-// The floor once: read the whole file into a fresh block, then fill two
-// fresh blocks of the decoder's output size from it.
+// The floor once: read the whole file into a fresh block, then fill a fresh
+// block of the decoder's output size from it.
 void ReadAndFill(int source) {
   const auto path = SourcePath(source);
   const std::size_t fileSize = std::filesystem::file_size(path);
@@ -138,13 +138,9 @@ void ReadAndFill(int source) {
   }
   ::close(fd);
   visage::ByteBuffer color = visage::ByteBuffer::Allocate(outSize);
-  visage::ByteBuffer alpha = visage::ByteBuffer::Allocate(outSize);
-  for (visage::ByteBuffer* out : {&color, &alpha}) {
-    for (std::size_t at = 0; at < outSize; at += fileSize)
-      std::memcpy(out->data() + at, file.data(), std::min(fileSize, outSize - at));
-  }
+  for (std::size_t at = 0; at < outSize; at += fileSize)
+    std::memcpy(color.data() + at, file.data(), std::min(fileSize, outSize - at));
   benchmark::DoNotOptimize(color.data());
-  benchmark::DoNotOptimize(alpha.data());
 }
 
 double FloorSeconds(int source) {
@@ -168,7 +164,8 @@ void BM_LoadSourcePhoto(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     visage::ByteBuffer color, alpha;
     std::int32_t colorSize = 0, alphaSize = 0;
-    if (visage::LoadSourcePhoto(path, color, colorSize, alpha, alphaSize).result !=
+    // As the programs decode: the colour image alone, the alpha in its pixels.
+    if (visage::LoadSourcePhoto(path, color, colorSize, alpha, alphaSize, false).result !=
         visage::PhotoLoadResult::kLoaded) {
       state.SkipWithError("not loaded");
     }

@@ -34,6 +34,8 @@ TEST_F(PhotoSelectionTest, PngIsShownLikeABmp) {
   EXPECT_EQ(port.texts[IDC_SOURCE_PATH], path);
   ASSERT_TRUE(g_source);
   EXPECT_EQ(g_source->picture().colorBmpSize, 54 + 4 * 60 * 40);
+  // One picture in memory, as for a BMP: draws read the alpha from the colour image.
+  EXPECT_TRUE(g_source->picture().alphaBmp.empty());
   EXPECT_EQ(FramePixel(5, 5), kRed);
   EXPECT_EQ(FramePixel(55, 5), kBlue);
   EXPECT_EQ(FramePixel(5, 39), kGreen);

@@ -10,6 +10,7 @@
 #include "photos/source_photo.h"
 #include "tests/photos/decoded_photo.h"
 #include "tests/photos/modern_encoders.h"
+#include "tests/photos/photo_encoders.h"
 
 namespace visage::testing {
 namespace {
@@ -149,6 +150,40 @@ TEST(HeifDecode, RefusedByName) {
   EXPECT_EQ(ReadFormatNames(), "BMP、PNG、JPEG和WebP");
 }
 #endif
+
+// Asked for the colour image alone (as the programs ask), every format gives
+// the same colour image, whose fourth bytes the alpha image was made of, and
+// an empty alpha image.
+TEST(PhotoDecode, WithoutTheAlphaImageTheColourImageHoldsTheAlpha) {
+  Bytes rgba = QuadrantPixels(64, 32, false);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 32; x < 64; ++x) rgba[4 * (64 * y + x) + 3] = std::uint8_t(60 + x);
+  Bytes rgb, bgra;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    bgra.insert(bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+  }
+  const std::pair<const char*, Bytes> files[] = {
+      {"PNG", EncodePng({.width = 64, .height = 32}, rgba)},
+      {"JPEG", EncodeJpeg({.width = 64, .height = 32}, rgb)},
+      {"WebP", EncodeWebp({.width = 64, .height = 32}, bgra)},
+      {"AVIF", EncodeHeif({.width = 64, .height = 32, .avif = true, .alpha = true}, rgba)},
+  };
+  for (const auto& [format, file] : files) {
+    SCOPED_TRACE(format);
+    const Decoded whole = Decode(file);
+    ExpectWellFormed(whole, 64, 32);  // its alpha image holds each colour pixel's alpha
+    Decoded lean;
+    lean.outcome = DecodeSourcePhoto(file, lean.color, lean.colorSize, lean.alpha, lean.alphaSize,
+                                     /*alphaImage=*/false);
+    ASSERT_EQ(lean.outcome.result, PhotoLoadResult::kLoaded);
+    EXPECT_EQ(lean.colorSize, whole.colorSize);
+    ASSERT_EQ(lean.color.size(), whole.color.size());
+    EXPECT_EQ(0, std::memcmp(lean.color.data(), whole.color.data(), whole.color.size()));
+    EXPECT_TRUE(lean.alpha.empty());
+    EXPECT_EQ(lean.alphaSize, 0);
+  }
+}
 
 // ---- formats named, and refusals ------------------------------------------
 
