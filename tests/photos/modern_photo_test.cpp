@@ -163,11 +163,13 @@ TEST(PhotoDecode, WithoutTheAlphaImageTheColourImageHoldsTheAlpha) {
     rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
     bgra.insert(bgra.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
   }
-  const std::pair<const char*, Bytes> files[] = {
-      {"PNG", EncodePng({.width = 64, .height = 32}, rgba)},
-      {"JPEG", EncodeJpeg({.width = 64, .height = 32}, rgb)},
-      {"WebP", EncodeWebp({.width = 64, .height = 32}, bgra)},
-      {"AVIF", EncodeHeif({.width = 64, .height = 32, .avif = true, .alpha = true}, rgba)},
+  const std::vector<std::pair<const char*, Bytes>> files = {
+    {"PNG", EncodePng({.width = 64, .height = 32}, rgba)},
+    {"JPEG", EncodeJpeg({.width = 64, .height = 32}, rgb)},
+    {"WebP", EncodeWebp({.width = 64, .height = 32}, bgra)},
+#if VISAGE_HEIF
+    {"AVIF", EncodeHeif({.width = 64, .height = 32, .avif = true, .alpha = true}, rgba)},
+#endif
   };
   for (const auto& [format, file] : files) {
     SCOPED_TRACE(format);
