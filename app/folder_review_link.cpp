@@ -1,6 +1,7 @@
 #include "app/folder_review_link.h"
 
 #include <QFileDialog>
+#include <QTableWidget>
 #include <charconv>
 
 #include "app/review_window.h"
@@ -78,7 +79,10 @@ void FolderReviewLink::PortraitSaved() {
   const std::size_t index = *m_openedRow;
   m_openedRow.reset();
   m_window->RowSaved(index, FirstNumber(*m_dialog), placements);
+  // Back to the list with the keys: Enter opens the next row to mend.
   m_window->raise();
+  m_window->activateWindow();
+  m_window->table()->setFocus();
 }
 
 }  // namespace visage

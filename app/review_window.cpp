@@ -27,6 +27,12 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// The list shows the contact sheet's cells at a third of their size: six or
+// more rows in sight on a small screen, the smallest kind still a face.
+constexpr int kShrink = 3;
+int OutputsWidth() { return SheetTextLeft() / kShrink; }
+int OutputsHeight() { return (SheetRowHeight() - 1) / kShrink; }
+
 QString StateText(const ReviewRow& row) {
   if (row.saved) return QStringLiteral("✓ 已保存");
   if (!row.searched) return QStringLiteral("正在寻找人脸…");
@@ -43,8 +49,7 @@ QImage RowOutputs(const KindCanvases* canvases) {
                      QImage::Format_RGB888);
   // copy() detaches from `strip` before it goes.
   return whole.copy(0, 0, SheetTextLeft(), SheetRowHeight() - 1)
-      .scaled(SheetTextLeft() / 2, (SheetRowHeight() - 1) / 2, Qt::IgnoreAspectRatio,
-              Qt::SmoothTransformation);
+      .scaled(OutputsWidth(), OutputsHeight(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 ReviewWindow::Search ReviewWindow::FaceSearch() {
@@ -68,8 +73,8 @@ ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
   m_table->setSelectionMode(QAbstractItemView::SingleSelection);
   m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
-  m_table->verticalHeader()->setDefaultSectionSize((SheetRowHeight() - 1) / 2 + 4);
-  m_table->setColumnWidth(kOutputs, SheetTextLeft() / 2 + 4);
+  m_table->verticalHeader()->setDefaultSectionSize(OutputsHeight() + 4);
+  m_table->setColumnWidth(kOutputs, OutputsWidth() + 4);
   m_table->setColumnWidth(kName, 160);
   m_table->setColumnWidth(kNumber, 90);
   m_table->setColumnWidth(kState, 90);

@@ -127,7 +127,7 @@ class ReviewWindow : public QWidget {
 };
 
 // The five outputs of a row as the list shows them: the contact sheet's
-// cells, at half size.
+// cells, at a third of their size.
 QImage RowOutputs(const KindCanvases* canvases);
 
 }  // namespace visage

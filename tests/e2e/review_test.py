@@ -177,6 +177,13 @@ def run(visage, cli, write_fixtures, face_bmp, folder):
     try:
         review = open_folder(program, photos, len(names))
         mend_row(program, review, names[OPENED], proposed)
+        # Back in the list, with the keys, on the next row with a face.
+        following = names.index("04_turned.jpg")
+        poll(
+            "the list active on the next row",
+            lambda: program.has_state(review, pyatspi.STATE_ACTIVE)
+            and program.has_state(row_cell(program, following, 1), pyatspi.STATE_SELECTED),
+        )
         mended = portrait_names(out, [numbers[names[OPENED]]])
         assert sorted(os.listdir(out)) == mended + ["recipes"], os.listdir(out)
         save_all(program, review, names)

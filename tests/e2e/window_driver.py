@@ -126,18 +126,23 @@ class Program:
 
     # Controls
     def find(self, name, role=None, within=None):
+        return self.find_where(
+            f'the control "{name}"',
+            lambda acc: acc.name == name and acc.getState().contains(pyatspi.STATE_SHOWING),
+            role,
+            within,
+        )
+
+    def find_where(self, what, test, role=None, within=None):
+        """The first control (breadth first) of `role` for which `test` holds."""
+
         def matches(acc):
-            return (
-                acc is not None
-                and acc.name == name
-                and (role is None or acc.getRole() == role)
-                and acc.getState().contains(pyatspi.STATE_SHOWING)
-            )
+            return acc is not None and (role is None or acc.getRole() == role) and test(acc)
 
         def probe():
             return pyatspi.findDescendant(within or self.application, matches, breadth_first=True)
 
-        return poll(f'the control "{name}"', probe)
+        return poll(what, probe)
 
     def button(self, name, within=None):
         return self.find(name, pyatspi.ROLE_PUSH_BUTTON, within)
@@ -177,24 +182,23 @@ class Program:
         xdotool("type", "--delay", "10", text)
 
     def choose_file(self, path):
-        """Types `path` into the file dialog on show and takes it with Enter."""
+        """Types `path` into the file dialog on show and takes it with Enter,
+        whose time (time.monotonic()) it returns."""
         name = self.wait_for_box()
         box = self.window(name)
-        edit = poll(
+        edit = self.find_where(
             "the file name field",
-            lambda: pyatspi.findDescendant(
-                box,
-                lambda a: a is not None
-                and a.getRole() == pyatspi.ROLE_TEXT
-                and a.getState().contains(pyatspi.STATE_FOCUSED),
-            ),
+            lambda a: a.getState().contains(pyatspi.STATE_FOCUSED),
+            pyatspi.ROLE_TEXT,
+            box,
         )
-        assert edit is not None
         self.key("ctrl+a")
         self.type(path)
         poll("the typed path", lambda: edit.queryText().getText(0, -1) == path)
+        pressed = time.monotonic()
         self.key("Return")
         poll("the file dialog to close", lambda: name not in self.windows())
+        return pressed
 
     # End
     def wait_exit(self, timeout=TIMEOUT):
