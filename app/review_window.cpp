@@ -214,7 +214,7 @@ void ReviewWindow::ShowRow(std::size_t index) {
   set(kMarks, Q(MarkText(row)), false);
   set(kState, StateText(row), false);
   m_showing = wasShowing;
-  ApplyFilter();
+  m_table->setRowHidden(tableRow, m_onlyMarked->isChecked() && !row.NeedsLook());
 }
 
 void ReviewWindow::ShowOutputs(std::size_t index, const QImage& outputs) {

@@ -83,10 +83,17 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(Cell(1, ReviewWindow::kMarks), QStringLiteral("未找到人脸"));
     QCOMPARE(Cell(2, ReviewWindow::kMarks), QStringLiteral("人脸 1/2"));
     QCOMPARE(Cell(3, ReviewWindow::kMarks), QStringLiteral("发虚：35"));
+    // Ticked after the rows came, and before: rows arriving are shown or not.
     m_window->onlyMarked()->click();
-    QVERIFY(m_window->table()->isRowHidden(0));
-    QVERIFY(!m_window->table()->isRowHidden(1));
-    QVERIFY(!m_window->table()->isRowHidden(3));
+    for (const bool again : {false, true}) {
+      if (again) {
+        QVERIFY(m_window->OpenFolder(m_photos, 7, m_out));
+        QTRY_COMPARE(m_window->count()->text(), QStringLiteral("4 / 4"));
+      }
+      QVERIFY(m_window->table()->isRowHidden(0));
+      QVERIFY(!m_window->table()->isRowHidden(1));
+      QVERIFY(!m_window->table()->isRowHidden(3));
+    }
   }
 
   void aRepeatedNumberIsRefusedNamingBothRows() {
