@@ -1,20 +1,19 @@
 // Writing the five portrait files of one save.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "imaging/masks.h"
 #include "imaging/portrait_writer.h"
 
 namespace {
 
 void BM_WriteFivePortraits(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "visage-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  const std::filesystem::path dir = pattern;
+  const visage::bench::BenchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::vector<std::vector<std::uint8_t>> color(visage::kKindCount);
   for (int kind = 0; kind < visage::kKindCount; ++kind) {
     const std::size_t bytes =
@@ -30,7 +29,6 @@ void BM_WriteFivePortraits(benchmark::State& state) {
       }
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_WriteFivePortraits)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "imaging/source_bmp.h"
 
 namespace {
@@ -24,15 +25,8 @@ enum Source { k24Bit, k32Bit, k32BitNoAlpha };
 // The three sources, written once to a folder removed at exit.
 class SourceFiles {
  public:
-  SourceFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "visage-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_dir = pattern;
-  }
-  ~SourceFiles() { std::filesystem::remove_all(m_dir); }
-
   std::filesystem::path Get(int source) {
-    const auto path = m_dir / ("source" + std::to_string(source) + ".bmp");
+    const auto path = m_dir.path() / ("source" + std::to_string(source) + ".bmp");
     if (!std::filesystem::exists(path)) Write(source, path);
     return path;
   }
@@ -61,7 +55,7 @@ class SourceFiles {
                static_cast<std::streamsize>(file.size()));
   }
 
-  std::filesystem::path m_dir;
+  visage::bench::BenchFolder m_dir;
 };
 
 std::filesystem::path SourcePath(int source) {

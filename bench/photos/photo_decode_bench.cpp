@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_folder.h"
 #include "imaging/byte_buffer.h"
 #include "photos/source_photo.h"
 #include "tests/photos/modern_encoders.h"
@@ -87,15 +88,8 @@ Bytes Encode(int source) {
 // The sources, written once to a folder removed at exit.
 class SourceFiles {
  public:
-  SourceFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "visage-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_dir = pattern;
-  }
-  ~SourceFiles() { std::filesystem::remove_all(m_dir); }
-
   std::filesystem::path Get(int source) {
-    const auto path = m_dir / kSources[source].file;
+    const auto path = m_dir.path() / kSources[source].file;
     if (std::filesystem::exists(path)) return path;
     const Bytes file = Encode(source);
     std::ofstream(path, std::ios::binary)
@@ -105,7 +99,7 @@ class SourceFiles {
   }
 
  private:
-  std::filesystem::path m_dir;
+  visage::bench::BenchFolder m_dir;
 };
 
 std::filesystem::path SourcePath(int source) {
