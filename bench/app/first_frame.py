@@ -173,11 +173,15 @@ def main():
     visage, source, runs = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), int(sys.argv[3])
     screen = Screen()
     times = []
-    for run in range(runs):
+    # Run 0 warms what the first program of a session meets fresh (the file's
+    # pages, the libraries, the memory the system hands out), as the command
+    # line's first run does; it is shown but not counted.
+    for run in range(runs + 1):
         with tempfile.TemporaryDirectory(prefix="visage-first-frame-") as folder:
             ms, marks = one_run(screen, visage, source, folder)
-        times.append(ms)
-        print(f"run {run + 1}: Enter to first frame {ms:.1f} ms")
+        if run > 0:
+            times.append(ms)
+        print(f"run {run}{' (warm-up)' if run == 0 else ''}: Enter to first frame {ms:.1f} ms")
         for at, used, what in marks:
             print(f"    {at:8.1f} ms  (cpu +{used:6.1f} ms)  {what}")
         sys.stdout.flush()
