@@ -158,7 +158,7 @@ TEST_F(FolderTest, ReviewPrintsTheMarksAndDrawsTheFilesOnTheSheet) {
   struct Cell {
     int kind, left;
   };
-  for (const Cell cell : {Cell{32, 8}, Cell{36, 808}}) {
+  for (const Cell& cell : {Cell{32, 8}, Cell{36, 808}}) {
     const Decoded file = ReadBmp(out / ("000" + std::to_string(cell.kind) + "_00006.bmp"));
     ASSERT_GT(file.width, 0);
     for (const auto [x, y] : {std::pair{3, 5}, {40, 30}, {60, 9}, {20, 50}}) {
