@@ -161,7 +161,7 @@ TEST_F(FolderTest, ReviewPrintsTheMarksAndDrawsTheFilesOnTheSheet) {
   for (const Cell& cell : {Cell{32, 8}, Cell{36, 808}}) {
     const Decoded file = ReadBmp(out / ("000" + std::to_string(cell.kind) + "_00006.bmp"));
     ASSERT_GT(file.width, 0);
-    for (const auto [x, y] : {std::pair{3, 5}, {40, 30}, {60, 9}, {20, 50}}) {
+    for (const auto& [x, y] : {std::pair{3, 5}, {40, 30}, {60, 9}, {20, 50}}) {
       const std::uint8_t* p = file.At(x, y);
       const int back = ((x / 8 + y / 8) % 2) ? 0xCC : 0xFF;
       const std::uint8_t* s = shown.At(cell.left + x, SheetRowHeight() + 8 + y);
