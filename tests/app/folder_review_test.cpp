@@ -79,9 +79,11 @@ class FolderReviewTest : public QObject {
     // The list's rows and the dialog's own search of the opened row share
     // one finder: the model is mapped once.
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), 60000);
+#ifdef Q_OS_LINUX  // the process's mappings are listed in /proc on Linux alone
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     QCOMPARE(maps.readAll().count(".landmarks"), 1);
+#endif
     for (int i = 0; i < 4; ++i) {
       if (i == 2) QTest::keyClick(m_preview.get(), Qt::Key_Right);  // kind 34 one pixel right
       Button(IDC_NEXT_STEP)->click();
