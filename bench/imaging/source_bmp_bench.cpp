@@ -1,8 +1,6 @@
 // Decoding a 6000 x 4000 source, against the least any decoder must do: read
 // the file and copy its pixels into two fresh blocks of the output size.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
+#include "bench/read_file.h"
 #include "imaging/source_bmp.h"
 
 namespace {
@@ -121,14 +120,7 @@ void BM_ReadAndCopyFloor(benchmark::State& state) {
   };
   for (auto _ : state) {
     Block file = allocate(fileSize);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::size_t done = 0;
-    while (done < fileSize) {
-      const ssize_t got = ::read(fd, file.data() + done, fileSize - done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
+    visage::bench::ReadFileInto(path, file.data(), fileSize);
     Block color = allocate(outSize);
     Block alpha = allocate(outSize);
     std::memcpy(color.data(), file.data(), 54);

@@ -3,8 +3,6 @@
 // image the programs decode into). Each decode reports its ratio to that floor
 // (x_floor), measured on the same file just before it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_folder.h"
+#include "bench/read_file.h"
 #include "imaging/byte_buffer.h"
 #include "photos/source_photo.h"
 #include "tests/photos/modern_encoders.h"
@@ -123,14 +122,7 @@ void ReadAndFill(int source) {
   const std::size_t outSize =
       54 + std::size_t{4} * kSources[source].width * kSources[source].height;
   visage::ByteBuffer file = visage::ByteBuffer::Allocate(fileSize);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  std::size_t done = 0;
-  while (done < fileSize) {
-    const ssize_t got = ::read(fd, file.data() + done, fileSize - done);
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
+  visage::bench::ReadFileInto(path, file.data(), fileSize);
   visage::ByteBuffer color = visage::ByteBuffer::Allocate(outSize);
   for (std::size_t at = 0; at < outSize; at += fileSize)
     std::memcpy(color.data() + at, file.data(), std::min(fileSize, outSize - at));
