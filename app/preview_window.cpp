@@ -333,12 +333,16 @@ void PreviewWindow::ShowSavedFiles(const std::vector<std::filesystem::path>& fil
   // The last placements as saved, before the source goes.
   Refresh();
   m_renderer.WaitIdle();
+  // Paths as the system writes them: on Windows they are joined with both
+  // slashes, and a person reads and copies them with backslashes.
+  const auto shown = [](const std::filesystem::path& path) {
+    return QDir::toNativeSeparators(QString::fromStdString(path.string()));
+  };
   QStringList lines{QStringLiteral("已保存：")};
-  for (const auto& file : files) lines << QString::fromStdString(file.string());
+  for (const auto& file : files) lines << shown(file);
   if (!recipe.empty()) {
     std::error_code error;
-    lines << QStringLiteral("配方：") +
-                 QString::fromStdString(std::filesystem::absolute(recipe, error).string());
+    lines << QStringLiteral("配方：") + shown(std::filesystem::absolute(recipe, error));
   }
   m_savedFiles->setText(lines.join('\n'));
   m_folder = files.empty() ? QString() : QString::fromStdString(files[0].parent_path().string());

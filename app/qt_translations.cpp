@@ -25,6 +25,7 @@ class MissingQtTexts : public QTranslator {
     };
     static constexpr Entry kEntries[] = {
         {"QAbstractFileIconProvider", "Folder", "文件夹"},
+        {"QAbstractFileIconProvider", "File Folder", "文件夹"},
         {"QAbstractFileIconProvider", "File", "文件"},
         {"QAbstractFileIconProvider", "%1 File", "%1 文件"},
         {"QAbstractFileIconProvider", "Drive", "驱动器"},

@@ -18,6 +18,7 @@
 #include "editing/control_ids.h"
 #include "editing/folder_save.h"
 #include "editing/saved_files.h"
+#include "process_probe.h"
 
 using namespace visage;
 using namespace visage::testing;
@@ -79,11 +80,7 @@ class FolderReviewTest : public QObject {
     // The list's rows and the dialog's own search of the opened row share
     // one finder: the model is mapped once.
     QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), 60000);
-#ifdef Q_OS_LINUX  // the process's mappings are listed in /proc on Linux alone
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QCOMPARE(maps.readAll().count(".landmarks"), 1);
-#endif
+    QCOMPARE(MappingsOfFilesNamed(".landmarks"), 1);
     for (int i = 0; i < 4; ++i) {
       if (i == 2) QTest::keyClick(m_preview.get(), Qt::Key_Right);  // kind 34 one pixel right
       Button(IDC_NEXT_STEP)->click();

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 
 #include "../editing/test_bmp.h"
 #include "app/crop_view_widget.h"
@@ -96,6 +98,10 @@ class PreviewTest : public QObject {
  private slots:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+    // Without an organisation Windows keeps no settings at all, and test mode
+    // does not move them out of the registry: a name of their own, cleared.
+    QCoreApplication::setOrganizationName(QStringLiteral("Visage tests"));
+    QSettings().clear();
     QDesktopServices::setUrlHandler("file", &m_urls, "open");
   }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
@@ -116,7 +122,24 @@ class PreviewTest : public QObject {
     const SideBySide placed =
         PlaceSideBySide(m_dialog->frameGeometry(), m_dialog->screen()->availableGeometry());
     QCOMPARE(placed.dialog, m_dialog->frameGeometry());
-    QCOMPARE(m_preview->frameGeometry(), placed.preview);
+    // Wine reports a frame a pixel wider on each side than the one it
+    // placed; elsewhere the frame is exactly where it was put.
+#ifdef Q_OS_WIN
+    constexpr int kSlack = 1;
+#else
+    constexpr int kSlack = 0;
+#endif
+    const QRect frame = m_preview->frameGeometry();
+    const QRect& wanted = placed.preview;
+    QVERIFY2(std::abs(frame.left() - wanted.left()) <= kSlack &&
+                 std::abs(frame.top() - wanted.top()) <= kSlack &&
+                 std::abs(frame.right() - wanted.right()) <= kSlack &&
+                 std::abs(frame.bottom() - wanted.bottom()) <= kSlack,
+             qPrintable(QString("frame %1,%2 %3x%4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
     QTRY_COMPARE(m_dialog->focusWidget(), static_cast<QWidget*>(Button(IDC_SELECT_SOURCE)));
     QVERIFY(m_preview->testAttribute(Qt::WA_ShowWithoutActivating));
     m_preview->close();
@@ -165,8 +188,10 @@ class PreviewTest : public QObject {
       QVERIFY2(bytes.size() > 54, qPrintable(file));
       QCOMPARE(Pixels(m_preview->tile(i)->picture()), bytes.mid(54));
     }
-    QVERIFY(m_preview->savedFiles()->text().contains(m_dir.filePath("BMPOUT/00036_00001.bmp")));
-    QVERIFY(m_preview->savedFiles()->text().contains("recipes/00001.json"));
+    QVERIFY(m_preview->savedFiles()->text().contains(
+        QDir::toNativeSeparators(m_dir.filePath("BMPOUT/00036_00001.bmp"))));
+    QVERIFY(
+        m_preview->savedFiles()->text().contains(QDir::toNativeSeparators("recipes/00001.json")));
     QVERIFY(m_preview->openFolderButton()->isEnabled());
     m_preview->openFolderButton()->click();
     QCOMPARE(m_urls.opened.size(), 1);

@@ -1,6 +1,4 @@
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +18,7 @@
 #include "editing/recipe.h"
 #include "editing/taken_proposals.h"
 #include "modal_answers.h"
+#include "process_probe.h"
 
 using namespace visage;
 using namespace visage::testing;
@@ -35,21 +34,6 @@ class ProposalTest : public QObject {
   QTemporaryDir m_dir;
 
   QPushButton* Button(int id) { return static_cast<QPushButton*>(m_dialog->Control(id)); }
-  // The nice value of each of this process's threads (field 19 of its stat).
-  static QList<int> ThreadNiceValues() {
-    QList<int> values;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      QFile stat(tasks.filePath(task + "/stat"));
-      if (!stat.open(QIODevice::ReadOnly)) continue;
-      const QByteArray text = stat.readAll();
-      // Fields after the command name, which ends at the last ')': state is field 3.
-      const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-      if (fields.size() > 16) values.append(fields[16].toInt());
-    }
-    return values;
-  }
-
   void SelectSourceAbandoning(const QString& path) {
     AnswerMessageBox(QMessageBox::Ok, nullptr);
     m_dialog->AnswerNextFileDialogForTesting(path.toStdString());
@@ -87,10 +71,7 @@ class ProposalTest : public QObject {
   // window maps the landmark model when a picture first needs faces, not
   // when it opens.
   void modelIsMappedWhenAPictureFirstNeedsIt() {
-    const auto modelMapped = [] {
-      QFile maps(QStringLiteral("/proc/self/maps"));
-      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(".landmarks");
-    };
+    const auto modelMapped = [] { return MappingsOfFilesNamed(".landmarks") > 0; };
     QTest::qWait(200);
     QVERIFY(!modelMapped());
     SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
