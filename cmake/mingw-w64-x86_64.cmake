@@ -31,6 +31,13 @@ string(REPLACE ";" ":" visage_pkg_config_dirs "${visage_pkg_config_dirs}")
 set(ENV{PKG_CONFIG_LIBDIR} "${visage_pkg_config_dirs}")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# GCC does not realign the stack for 32-byte vectors on 64-bit Windows (GCC
+# bug 54412): an AVX2 register spilled with an aligned move may fault. The
+# assembler turns aligned vector moves into unaligned ones, as fast on
+# aligned data.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # The compiler's runtime goes into every program, so nothing needs a DLL
 # beside it (Wine would not find libstdc++-6.dll either).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -14,6 +14,7 @@
 #include "imaging/portrait_writer.h"
 #include "imaging/replace_file.h"
 #include "imaging/temporary_files.h"
+#include "imaging/thread_scratch.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
 #include "raster/surface.h"
@@ -225,8 +226,9 @@ std::optional<Failure> RenderKindCanvas(const PortraitSource& source, const Kind
   if (std::string problem = MaskProblem(kind, masks, kindIndex); !problem.empty()) {
     return Failure{{}, std::move(problem)};
   }
-  thread_local RenderScratch threadScratch;
-  RenderScratch& scratch = threadScratch;  // this thread's, also where the alpha path runs
+  struct Site;
+  // This thread's, also where the alpha path runs.
+  RenderScratch& scratch = ThreadScratch<RenderScratch, Site>();
 
   const PlacedRect rect{placement.x, placement.y, DrawnSize(source.color.width(), placement.scale),
                         DrawnSize(source.color.height(), placement.scale)};
@@ -273,7 +275,9 @@ std::optional<Failure> RenderAndStage(const PortraitSource& source, const KindsT
                                       const KindMasks& masks, const Placements& placements,
                                       std::int32_t number, const std::filesystem::path& folder,
                                       std::array<StagedFile, kKindCount>& files) {
-  thread_local raster::Bitmap canvases[kKindCount];
+  struct Site;
+  std::array<raster::Bitmap, kKindCount>& canvases =
+      ThreadScratch<std::array<raster::Bitmap, kKindCount>, Site>();
   std::array<std::future<std::optional<Failure>>, kKindCount> staging;
   std::optional<Failure> failure;
   for (const int i : RenderOrder(kinds)) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/thread_scratch.h"
 #include "raster/resample_job.h"
 
 namespace visage::raster::resample {
@@ -222,7 +223,8 @@ void HorizontalPass(const Job& job, const BlockSums& sums, int rows, std::uint8_
 
 template <bool kStraight, bool kAlpha>
 void ResampleGrayRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
-  thread_local BlockSums sums;
+  struct Site;
+  BlockSums& sums = ThreadScratch<BlockSums, Site>();
   sums.Prepare(static_cast<std::size_t>(job.runs.back().end - job.low));
   for (int y = y0; y < y1; y += kBlockRows) {
     const int rows = std::min(kBlockRows, y1 - y);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/cpu_features.h"
+#include "imaging/thread_scratch.h"
 #include "raster/parallel_stripes.h"
 #include "raster/resample_job.h"
 
@@ -378,7 +379,8 @@ class ConvertedRows {
 template <bool kStraight>
 void VerticalPassConverted(const Job& job, int rowEntry, ConvertedRows& converted, float* acc) {
   const AxisWeights& rows = *job.rows;
-  thread_local std::vector<const float*> taps;
+  struct Site;
+  std::vector<const float*>& taps = ThreadScratch<std::vector<const float*>, Site>();
   const int first = rows.first[rowEntry];
   taps.resize(static_cast<std::size_t>(rows.count[rowEntry]));
   for (int k = 0; k < rows.count[rowEntry]; ++k) {
@@ -543,8 +545,9 @@ void VerticalPassOfRow(const Job& job, int y, bool convertOnce, ConvertedRows& c
 
 template <bool kStraight>
 void ResampleRowsOf(const Job& job, int y0, int y1, std::uint8_t* out, std::size_t outStride) {
-  thread_local std::vector<float> acc;
-  thread_local ConvertedRows converted;
+  struct Site;
+  std::vector<float>& acc = ThreadScratch<std::vector<float>, Site>();
+  ConvertedRows& converted = ThreadScratch<ConvertedRows, Site>();
   const int high = job.runs.back().end;
   acc.resize(static_cast<std::size_t>(high - job.low) * kPairFloats);
   const bool convertOnce = converted.Prepare(job, y0, y1);

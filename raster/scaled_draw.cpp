@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "imaging/thread_scratch.h"
 #include "raster/bitmap.h"
 #include "raster/blend.h"
 #include "raster/filter_weights.h"
@@ -169,7 +170,8 @@ void DrawThroughScratch(const Plan& plan, AreaResampler& resampler, Bitmap& targ
                         const AxisPlacement& px, const AxisPlacement& py) {
   const ScaledRect& v = plan.visible;
   const std::size_t stride = static_cast<std::size_t>(v.width()) * 4;
-  thread_local std::vector<std::uint8_t> scratch;
+  struct Site;
+  std::vector<std::uint8_t>& scratch = ThreadScratch<std::vector<std::uint8_t>, Site>();
   scratch.resize(stride * kBandRows);
   for (std::int64_t y = v.y0; y < v.y1; y += kBandRows) {
     const ScaledRect band{v.x0, y, v.x1, std::min<std::int64_t>(y + kBandRows, v.y1)};
