@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "imaging/thread_scratch.h"
 #include "placing/face_detector_cache.h"
 #include "placing/landmark_cache.h"
 #include "placing/landmark_predictor.h"
@@ -50,52 +50,18 @@ dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
   return image;
 }
 
-// Detectors lent to the searches under way. A detector keeps scratch space
-// between calls, so no two searches share one; each is a copy of the one the
-// process read (see face_detector_cache.h), kept for the next search. Not a
-// thread_local: mingw's runtime frees a thread's storage before destroying
-// its thread_local objects, and the detector's destructor then crashed.
-class DetectorLoan {
- public:
-  DetectorLoan() {
-    std::lock_guard lock(Mutex());
-    if (Free().empty()) return;
-    m_detector = std::move(Free().back());
-    Free().pop_back();
-  }
-  ~DetectorLoan() {
-    std::lock_guard lock(Mutex());
-    Free().push_back(std::move(m_detector));
-  }
-  DetectorLoan(const DetectorLoan&) = delete;
-  DetectorLoan& operator=(const DetectorLoan&) = delete;
-
-  dlib::frontal_face_detector& detector() {
-    if (!m_detector)
-      m_detector = std::make_unique<dlib::frontal_face_detector>(SharedFrontalFaceDetector());
-    return *m_detector;
-  }
-
- private:
-  using Detectors = std::vector<std::unique_ptr<dlib::frontal_face_detector>>;
-  // Never destroyed, as a search may end after main has returned.
-  static std::mutex& Mutex() {
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
-  }
-  static Detectors& Free() {
-    static Detectors* free = new Detectors;
-    return *free;
-  }
-  std::unique_ptr<dlib::frontal_face_detector> m_detector;
+// The detector keeps scratch space between calls, so each thread has its own
+// copy of the one the process read (see face_detector_cache.h).
+struct ThreadDetector {
+  dlib::frontal_face_detector detector = SharedFrontalFaceDetector();
 };
 
 // Every face the detector finds, the most confident first (by its score,
 // not its size).
 std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
-  DetectorLoan loan;
+  struct Site;
   std::vector<dlib::rect_detection> found;
-  loan.detector()(image, found);
+  ThreadScratch<ThreadDetector, Site>().detector(image, found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.detection_confidence > b.detection_confidence;
   });
