@@ -21,6 +21,7 @@
 #include "folder/folder_save.h"
 #include "folder/search_run.h"
 #include "jobs/thread_start.h"
+#include "portrait/resource_number.h"
 
 namespace visage {
 namespace {
@@ -232,7 +233,7 @@ void ReviewWindow::NumberEdited(int tableRow) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
   std::string refusal;
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || number < 0)
-    refusal = "编号应为 0 到 2147483647 之间的整数：“" + text + "”";
+    refusal = NumberRangeRefusal(text);
   else
     refusal = m_review->SetNumber(index, number);
   SetStatus(Q(refusal), !refusal.empty());

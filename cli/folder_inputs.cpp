@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "folder/folder_pictures.h"
+#include "portrait/resource_number.h"
 
 namespace visage::cli {
 namespace {
@@ -72,7 +73,7 @@ std::vector<ManifestLine> PictureFolderJobs(const std::filesystem::path& folder,
     line.job.fromFace.fill(true);
     if (number > std::numeric_limits<std::int32_t>::max()) {
       line.origin = picture.string();
-      line.error = kNumberTooLarge;
+      line.error = kNumberPastTop;
     } else {
       line.job.number = static_cast<std::int32_t>(number);
       line.origin = picture.filename().string() + " (" + std::to_string(number) + ")";

@@ -26,6 +26,5 @@ std::vector<ManifestLine> PictureFolderJobs(const std::filesystem::path& folder,
                                             std::int64_t& number, std::string& error);
 
 // The refusal of a number counted past the top.
-inline constexpr const char* kNumberTooLarge = "编号超过 2147483647";
 
 }  // namespace visage::cli

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "portrait/resource_number.h"
 #include "portrait/source_path.h"
 
 namespace visage::cli {
@@ -28,7 +29,8 @@ std::string ParseLine(const std::string& line, const std::filesystem::path& base
   ResolvedSource source = ResolveSource(baseFolder, fields[0]);
   if (!source.error.empty()) return source.error;
   job.source = std::move(source.path);
-  if (!ParseNumber(fields[1], job.number)) return "bad number '" + fields[1] + "'";
+  if (!ParseNumber(fields[1], job.number) || !IsResourceNumber(job.number))
+    return NumberRangeRefusal(fields[1]);
   if (fields.size() == 2) {
     job.fromFace.fill(true);
     return {};

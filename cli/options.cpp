@@ -7,6 +7,7 @@
 #include "cli/portrait_job.h"
 #include "imaging/utf8_path.h"
 #include "jobs/thread_start.h"
+#include "portrait/resource_number.h"
 
 namespace visage::cli {
 namespace {
@@ -47,7 +48,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args,
 
 Option NumberOption(std::int32_t& number) {
   return {"--number", true, [&number](const std::string& value) -> std::string {
-            if (!ParseNumber(value, number)) return "bad number: " + value;
+            if (!ParseNumber(value, number) || !IsResourceNumber(number))
+              return NumberRangeRefusal(value);
             return {};
           }};
 }

@@ -6,6 +6,7 @@
 #include "cli/options.h"
 #include "cli/portrait_job.h"
 #include "cli/review_run.h"
+#include "cli/sheet_target.h"
 #include "imaging/file_io.h"
 #include "imaging/utf8_path.h"
 #include "jobs/thread_start.h"
@@ -13,6 +14,7 @@
 #include "placing/placing_messages.h"
 #include "portrait/make_portrait.h"
 #include "portrait/proposed_placements.h"
+#include "portrait/resource_number.h"
 #include "portrait/source_path.h"
 #include "portrait/source_picture.h"
 
@@ -80,6 +82,12 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::vector<std::string> problems;
   sources = ExpandSources(sources, problems);
   for (const std::string& problem : problems) err << "visage-cli place: " << problem << "\n";
+  if (!sheet.empty()) {
+    if (const auto failure = SheetTargetProblem(sheet, sources)) {
+      err << "visage-cli place: " << FailureText(*failure) << "\n";
+      return kExitFailed;
+    }
+  }
 
   if (!SharedFaceFinder().HasLandmarks())
     err << "visage-cli place: " << SharedFaceFinder().LandmarkProblem() << "\n";
@@ -89,7 +97,7 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string line, problem;
     std::vector<std::string> notes;
     if (wide > std::numeric_limits<std::int32_t>::max())
-      problem = "编号超过 2147483647";
+      problem = kNumberPastTop;
     else
       problem = PlaceSource(Utf8FromPath(sources[i]), static_cast<std::int32_t>(wide), faceNumber,
                             line, notes);

@@ -6,9 +6,12 @@
 #include "cli/options.h"
 #include "cli/portrait_job.h"
 #include "cli/review_run.h"
+#include "cli/sheet_target.h"
+#include "folder/folder_save.h"
 #include "imaging/utf8_path.h"
 #include "jobs/thread_start.h"
 #include "portrait/make_portrait.h"
+#include "portrait/resource_number.h"
 
 namespace visage::cli {
 namespace {
@@ -56,7 +59,7 @@ std::string ParseReviewArgs(const std::vector<std::string>& args, ReviewOptions&
 
 void PrintRows(const FolderReview& review, std::ostream& out) {
   for (const ReviewRow& row : review.rows()) {
-    out << row.number << "\t" << row.path.string() << "\t" << MarkCodes(row);
+    out << row.number << "\t" << EscapedName(row.path.string()) << "\t" << MarkCodes(row);
     if (!row.refusal.empty()) out << "\t" << row.refusal;
     out << "\n";
   }
@@ -75,7 +78,20 @@ int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<std::string> problems;
   std::vector<std::filesystem::path> pictures = ExpandSources(options.sources, problems);
   for (const std::string& problem : problems) err << "visage-cli review: " << problem << "\n";
+  // Pictures whose number would pass the top get none, as in batch.
+  const auto room = static_cast<std::size_t>(std::int64_t{kTopResourceNumber} - options.number + 1);
+  for (std::size_t i = room; i < pictures.size(); ++i) {
+    problems.push_back(Utf8FromPath(pictures[i]) + ": " + std::string(kNumberPastTop));
+    err << "visage-cli review: " << problems.back() << "\n";
+  }
+  if (pictures.size() > room) pictures.resize(room);
   if (pictures.empty()) return kExitFailed;
+  if (!options.sheet.empty()) {
+    if (const auto failure = SheetTargetProblem(options.sheet, pictures)) {
+      err << "visage-cli review: " << FailureText(*failure) << "\n";
+      return kExitFailed;
+    }
+  }
   if (!SharedFaceFinder().HasLandmarks())
     err << "visage-cli review: " << SharedFaceFinder().LandmarkProblem() << "\n";
   FolderReview review(std::move(pictures), options.number, options.out);

@@ -9,6 +9,7 @@
 
 #include "cli/portrait_job.h"
 #include "folder/contact_sheet.h"
+#include "folder/folder_save.h"
 #include "folder/folder_search.h"
 #include "folder/search_run.h"
 #include "imaging/replace_file.h"
@@ -68,7 +69,8 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
       review.Arrive(index, std::move(search));
       const ReviewRow& row = review.row(index);
       shown = {row.name, row.number, MarkCodes(row), canvases};
-      err << "[" << review.SearchedCount() << "/" << count << "] " << row.path.string() << ": "
+      err << "[" << review.SearchedCount() << "/" << count << "] " << EscapedName(row.path.string())
+          << ": "
           << (row.refusal.empty() ? (shown.marks.empty() ? "ok" : shown.marks) : row.refusal)
           << "\n";
     }

@@ -43,16 +43,27 @@ std::size_t SaveJobs(
   return ran;
 }
 
-std::string FolderManifestText(const FolderReview& review) {
+bool ManifestCanCarry(const std::string& source) {
+  return source.find_first_of("\t\r\n") == std::string::npos;
+}
+
+std::string FolderManifestText(const FolderReview& review, std::vector<std::size_t>* byRecipe) {
   std::string text = "# source\tnumber\tX,Y,SCALE of kinds 32 to 36\n";
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  for (const ReviewRow& row : review.rows()) {
+  for (std::size_t i = 0; i < review.rows().size(); ++i) {
+    const ReviewRow& row = review.row(i);
     if (!row.saved) continue;
     // The file the system opens for the row, as batch will resolve it again.
-    const ResolvedSource source = ResolveSource(here, Utf8FromPath(row.path));
-    text += Utf8FromPath(source.error.empty() ? source.path : row.path) + "\t" +
-            std::to_string(row.number);
+    const ResolvedSource resolved = ResolveSource(here, Utf8FromPath(row.path));
+    const std::string source = Utf8FromPath(resolved.error.empty() ? resolved.path : row.path);
+    if (!ManifestCanCarry(source)) {
+      // A tab or a line break would split the line: the row is made again
+      // from its recipe instead.
+      if (byRecipe) byRecipe->push_back(i);
+      continue;
+    }
+    text += source + "\t" + std::to_string(row.number);
     for (const Placement& placement : row.placements) text += "\t" + PlacementText(placement);
     text += "\n";
   }
@@ -68,10 +79,11 @@ std::filesystem::path FolderManifestPath(const std::filesystem::path& outputFold
 }
 
 std::optional<Failure> WriteFolderManifest(const FolderReview& review,
-                                           const std::filesystem::path& file) {
+                                           const std::filesystem::path& file,
+                                           std::vector<std::size_t>* byRecipe) {
   if (!file.parent_path().empty())
     if (auto failure = EnsureOutputFolder(file.parent_path())) return failure;
-  const std::string text = FolderManifestText(review);
+  const std::string text = FolderManifestText(review, byRecipe);
   const std::span<const std::uint8_t> parts[] = {
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}};
   Failure failure;
@@ -94,11 +106,33 @@ std::string FinishSaveAll(const FolderReview& review, const std::filesystem::pat
   }
   for (const std::string& failure : failures) summary += "\n失败：" + failure;
   const std::filesystem::path manifest = FolderManifestPath(review.outputFolder(), pictureFolder);
-  if (const auto failure = WriteFolderManifest(review, manifest))
+  std::vector<std::size_t> byRecipe;
+  if (const auto failure = WriteFolderManifest(review, manifest, &byRecipe)) {
     summary += "\n清单未能写入：" + failure->file + "：" + failure->reason;
-  else
+  } else {
     summary += "\n清单：" + manifest.string();
+    for (const std::size_t i : byRecipe) {
+      const ReviewRow& row = review.row(i);
+      summary += "\n清单未列出 " + EscapedName(row.name) + "（文件名含制表符或换行），由配方 " +
+                 RecipePath(review.outputFolder(), row.number).string() + " 重做";
+    }
+  }
   return summary;
+}
+
+std::string EscapedName(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    if (c == '\t')
+      shown += "\\t";
+    else if (c == '\r')
+      shown += "\\r";
+    else if (c == '\n')
+      shown += "\\n";
+    else
+      shown += c;
+  }
+  return shown;
 }
 
 std::string PlacementText(const Placement& placement) {

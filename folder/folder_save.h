@@ -44,7 +44,17 @@ std::size_t SaveJobs(
 // The folder's manifest, as batch reads it: a line for each saved row
 // (absolute source, number, the five placements), so the folder can be made
 // again without the window.
-std::string FolderManifestText(const FolderReview& review);
+// A row whose source a manifest line cannot carry (a tab or a line break in
+// its path) is left out and named in `byRecipe`: its recipe makes it again.
+std::string FolderManifestText(const FolderReview& review,
+                               std::vector<std::size_t>* byRecipe = nullptr);
+
+// A source text a manifest line can carry: no tab, no line break.
+bool ManifestCanCarry(const std::string& source);
+
+// `name` with its tabs and line breaks shown as \t, \r and \n, for a line
+// of output that must stay one line.
+std::string EscapedName(const std::string& name);
 
 // Where "save all" keeps the manifest of the pictures of `pictureFolder`:
 // `outputFolder`/NAME.tsv, NAME the picture folder's own name.
@@ -54,7 +64,8 @@ std::filesystem::path FolderManifestPath(const std::filesystem::path& outputFold
 // Writes FolderManifestText to `file` through a temporary file; the failure
 // names the file and why.
 std::optional<Failure> WriteFolderManifest(const FolderReview& review,
-                                           const std::filesystem::path& file);
+                                           const std::filesystem::path& file,
+                                           std::vector<std::size_t>* byRecipe = nullptr);
 
 // Ends a "全部保存": writes the folder's manifest beside the portraits and
 // returns the summary for the status line: how many were saved (and that it

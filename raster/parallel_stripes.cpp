@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "imaging/thread_start.h"
 
 namespace visage::raster {
 namespace {
@@ -18,11 +19,12 @@ namespace {
 class WorkerPool {
  public:
   WorkerPool() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    try {
-      for (unsigned i = 1; i < cores; ++i) m_threads.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // Fewer workers, perhaps none: the caller does the rest itself.
+    // Fewer workers, perhaps none, where threads cannot be had: the caller
+    // does the rest itself.
+    for (int i = 1; i < CoreCount(); ++i) {
+      std::thread thread = TryStartThread([this] { Work(); });
+      if (!thread.joinable()) break;
+      m_threads.push_back(std::move(thread));
     }
   }
 

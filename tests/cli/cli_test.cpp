@@ -129,9 +129,33 @@ TEST_F(CliTest, StrictNumbersAndScalesAreAccepted) {
       cli::kExitOk)
       << m_err;
   EXPECT_TRUE(AllFive(out, "00007"));
-  EXPECT_EQ(Run({"export", source, "--number", "-2147483648", "--out", out.string()}), cli::kExitOk)
+  EXPECT_EQ(Run({"export", source, "--number", "2147483647", "--out", out.string()}), cli::kExitOk)
       << m_err;
-  EXPECT_TRUE(AllFive(out, "-2147483648"));
+  EXPECT_TRUE(AllFive(out, "2147483647"));
+}
+
+// Every command reads its options by the same rules, and takes the numbers
+// the window's number field takes: 0 to 2147483647.
+TEST_F(CliTest, EveryCommandReadsOptionsAlike) {
+  const std::string source = Source("a.bmp");
+  for (const std::string command : {"export", "batch", "place", "review"}) {
+    SCOPED_TRACE(command);
+    for (const std::string number : {"-3", "2147483648", "-2147483648"}) {
+      EXPECT_EQ(Run({command, source, "--number", number}), cli::kExitUsage) << number;
+      EXPECT_NE(m_err.find("编号应为 0 到 2147483647 之间的整数：“" + number + "”"),
+                std::string::npos)
+          << m_err;
+    }
+    EXPECT_EQ(Run({command, source, "--number", ""}), cli::kExitUsage);
+    EXPECT_NE(m_err.find("--number needs a value"), std::string::npos) << m_err;
+    EXPECT_EQ(Run({command, source, "--bogus"}), cli::kExitUsage);
+    EXPECT_NE(m_err.find("unknown option --bogus"), std::string::npos) << m_err;
+    // "-" is an operand, and after "--" so is anything: neither is an option.
+    EXPECT_NE(Run({command, "-"}), cli::kExitUsage) << m_err;
+    EXPECT_NE(Run({command, "--", "--bogus"}), cli::kExitUsage) << m_err;
+    EXPECT_EQ(Run({command, "--help"}), cli::kExitOk);
+    EXPECT_EQ(m_out.rfind("usage: visage-cli " + command, 0), 0u) << m_out;
+  }
 }
 
 // After "--" a name that starts with '-' is the source.

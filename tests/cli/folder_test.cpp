@@ -189,8 +189,40 @@ TEST_F(FolderTest, FoldersWithoutPicturesAndSheetsThatCannotBeWritten) {
   EXPECT_EQ(Run({"review", (m_photos / "wall.bmp").string(), "--sheet", sheet.string()}),
             cli::kExitFailed);
   EXPECT_NE(m_err.find("visage-cli review: " + sheet.string() + ": "), std::string::npos) << m_err;
-  EXPECT_NE(m_out.find("\tNOFACE"), std::string::npos) << "the rows are still listed";
+  EXPECT_EQ(m_out, "") << "refused before any picture is searched";
+  EXPECT_EQ(Run({"place", (m_photos / "p2.bmp").string(), "--sheet", sheet.string()}),
+            cli::kExitFailed);
+  EXPECT_EQ(m_out, "") << "refused before any picture is placed";
   EXPECT_EQ(Run({"review", "--sheet"}), cli::kExitUsage);
+}
+
+// A sheet named as one of the inputs, by whatever name, is refused before
+// anything is read or written: the picture stays as it was.
+TEST_F(FolderTest, SheetOntoAnInputIsRefused) {
+  const std::string before = Bytes(m_photos / "p10.bmp");
+  const fs::path sameFile = m_photos / "sub" / ".." / "p10.bmp";
+  for (const std::string command : {"review", "place"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Run({command, m_photos.string(), "--sheet", sameFile.string()}), cli::kExitFailed);
+    EXPECT_NE(m_err.find("不能用作联系表"), std::string::npos) << m_err;
+    EXPECT_EQ(m_out, "");
+    EXPECT_TRUE(Bytes(m_photos / "p10.bmp") == before);
+  }
+}
+
+// Numbers past 2147483647 are refused by picture, as batch refuses them, not
+// repeated.
+TEST_F(FolderTest, ReviewRefusesNumbersPastTheTop) {
+  EXPECT_EQ(Run({"review", m_photos.string(), "--number", "2147483646", "--out",
+                 (m_dir / "out").string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_err.find("wall.bmp: 编号超过 2147483647"), std::string::npos) << m_err;
+  EXPECT_NE(m_out.find("2147483646\t" + (m_photos / "p2.bmp").string()), std::string::npos)
+      << m_out;
+  EXPECT_NE(m_out.find("2147483647\t" + (m_photos / "p10.bmp").string()), std::string::npos)
+      << m_out;
+  EXPECT_EQ(m_out.find("wall.bmp"), std::string::npos) << m_out;
+  EXPECT_EQ(m_out.find("REPEAT"), std::string::npos) << m_out;
 }
 
 // The rows of the photo folder, searched with the real face finder.
@@ -243,6 +275,44 @@ TEST_F(FolderTest, SaveAllWritesWhatBatchMakesOfItsManifest) {
       EXPECT_EQ(Bytes(out / name), Bytes(again / name)) << name;
     }
   }
+  EXPECT_FALSE(fs::exists(again / "00032_00022.bmp")) << "nothing for the photo without a face";
+}
+
+// A file name with a tab or a line break cannot stand in a manifest line: the
+// row is left out of the manifest, named in the summary with its recipe, and
+// batch makes it from that recipe; the other rows' lines stay whole.
+TEST_F(FolderTest, NamesAManifestCannotCarryAreMadeByTheirRecipe) {
+  fs::rename(m_photos / "p10.bmp", m_photos / "p\t10.bmp");
+  fs::remove(m_photos / "wall.bmp");
+  const fs::path out = m_dir / "BMPOUT";
+  FolderReview review = SearchedFolder(m_photos, 4, out);
+  const std::atomic<bool> cancel{false};
+  SaveJobs(SaveJobsOf(review, review.PlanSaveAll()), out, cancel,
+           [&](const SaveJob& job, const std::optional<Failure>& failure) {
+             EXPECT_FALSE(failure) << FailureText(*failure);
+             review.Saved(job.row);
+           });
+  const std::string summary = FinishSaveAll(review, m_photos, 2, false, {});
+  EXPECT_NE(summary.find("清单未列出 p\\t10.bmp"), std::string::npos) << summary;
+  // "p\t10" comes first by name: number 4, p2 number 5.
+  const std::string recipe = (out / "recipes" / "00004.json").string();
+  EXPECT_NE(summary.find(recipe), std::string::npos) << summary;
+  const std::vector<std::string> lines = Lines(Bytes(FolderManifestPath(out, m_photos)));
+  ASSERT_EQ(lines.size(), 2u);  // the header and p2's line
+  EXPECT_EQ(lines[1].rfind((m_photos / "p2.bmp").string() + "\t5\t", 0), 0u) << lines[1];
+
+  const fs::path again = m_dir / "again";
+  ASSERT_EQ(
+      Run({"batch", FolderManifestPath(out, m_photos).string(), recipe, "--out", again.string()}),
+      cli::kExitOk)
+      << m_err;
+  for (const char* number : {"00004", "00005"}) {
+    const std::string name = std::string("00034_") + number + ".bmp";
+    EXPECT_EQ(Bytes(out / name), Bytes(again / name)) << name;
+  }
+  ASSERT_EQ(Run({"review", m_photos.string()}), cli::kExitOk) << m_err;
+  EXPECT_EQ(Lines(m_out).size(), 2u) << m_out;
+  EXPECT_NE(m_out.find("p\\t10.bmp"), std::string::npos) << m_out;
 }
 
 // A portrait that fails is told and the next is still written; a cancel stops

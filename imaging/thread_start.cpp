@@ -1,4 +1,4 @@
-#include "jobs/thread_start.h"
+#include "imaging/thread_start.h"
 
 #include <algorithm>
 #include <atomic>
