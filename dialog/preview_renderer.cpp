@@ -67,6 +67,7 @@ void PreviewRenderer::Render(const Job& job, const LatestJobWorker::StopCheck& s
     if (!(job.kindBits & (1u << i))) continue;
     if (n > 0 && stop()) return;
     if (RenderKindCanvas(portrait, job.kinds, job.masks, i, job.placements[i], m_canvas)) continue;
+    if (m_renderedHook) m_renderedHook(i);
     if (!IsCurrent(job.source)) return;  // an answer nobody asks for any more
     m_deliver(i, m_canvas, job.number);
     TraceMark("preview: kind " + std::to_string(32 + i) + " rendered");

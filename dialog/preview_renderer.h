@@ -44,6 +44,11 @@ class PreviewRenderer {
 
   // Waits until every request made so far is rendered (tests and benchmarks).
   void WaitIdle() { m_worker.WaitIdle(); }
+  // Test seam: runs on the render thread between a kind's render and its
+  // delivery.
+  void SetRenderedHookForTesting(std::function<void(int kindIndex)> hook) {
+    m_renderedHook = std::move(hook);
+  }
 
  private:
   struct Job {
@@ -68,6 +73,7 @@ class PreviewRenderer {
   const Held& HeldFor(const SharedSource& source);
 
   Delivery m_deliver;
+  std::function<void(int kindIndex)> m_renderedHook;
   std::mutex m_mutex;  // guards m_source and m_requests
   SharedSource m_source;
   std::uint64_t m_requests = 0;

@@ -249,6 +249,26 @@ class PreviewTest : public QObject {
     QVERIFY(m_preview->tile(0)->picture().size() == QSize(256, 256));
   }
 
+  // While a text field has the focus the keys are its own: the arrows move
+  // its cursor, not the picture.
+  void keysInTheNumberFieldLeaveThePictureAlone() {
+    SelectSource(Source(300, 260));
+    auto* number = Edit(IDC_RESOURCE_NUMBER);
+    number->setEnabled(true);
+    number->setText(QStringLiteral("12"));
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    number->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(number));
+    number->setCursorPosition(2);
+    QTest::keyClick(number, Qt::Key_Left);
+    QTest::keyClick(number, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_preview.get(), Qt::Key_Right);
+    QCOMPARE(g_offsetX, 0);
+    QCOMPARE(g_offsetY, 0);
+    QCOMPARE(number->cursorPosition(), 1);
+  }
+
   void wheelAboutThePointerOnlyWhenAsked() {
     SelectSource(Source(300, 260));
     Wheel({140, 180}, 120);  // the Part's zoom: about the picture's corner

@@ -8,6 +8,7 @@
 #include "../portrait/test_bmp.h"
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
+#include "app/kind_tile.h"
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
@@ -91,7 +92,10 @@ class ProposalTest : public QObject {
       QCOMPARE(placer.status(), QStringLiteral("正在寻找人脸…"));
       QCOMPARE(g_step, 0);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
+    // The search may take long on a busy machine; once it is done, the
+    // waiting press is taken at once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, 2000);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     const placing::Proposal proposal = *m_dialog->proposals().ReadyProposal();
     QCOMPARE(g_step, 4);
@@ -257,6 +261,14 @@ class ProposalTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(g_offsetX, first.x);
+    // Every tile shows its own kind's proposal, not the kind in the frame's,
+    // though none was clicked.
+    for (int i = 0; i < 5; ++i) {
+      const auto& want = proposal.kinds[i].placement;
+      const QString text = QStringLiteral("X %1  Y %2").arg(want.x).arg(want.y);
+      QTRY_VERIFY2_WITH_TIMEOUT(preview.tile(i)->placementText().contains(text),
+                                qPrintable(preview.tile(i)->placementText() + " / " + text), 2000);
+    }
 
     g_offsetX = g_liveX = 3;
     preview.FinishRenderingForTesting();

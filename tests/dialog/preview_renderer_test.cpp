@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editing_fixture.h"
@@ -115,6 +116,25 @@ TEST_F(PreviewRendererTest, NewerRequestsAndSourcesCutTheRenderInHandShort) {
 }
 
 // Without a thread, a request renders where it is made.
+// A source replaced while a kind of the old one is being rendered: that kind
+// is never delivered, though its render finished.
+TEST_F(PreviewRendererTest, ARenderOfAReplacedSourceIsNotDelivered) {
+  const SharedSource red = SolidSource(m_dir, "red.bmp", kRed);
+  const SharedSource blue = SolidSource(m_dir, "blue.bmp", {255, 0, 0, 255});
+  PreviewRenderer renderer(Recorder());
+  renderer.SetSource(red);
+  bool replaced = false;
+  renderer.SetRenderedHookForTesting([&](int) {
+    if (std::exchange(replaced, true)) return;
+    renderer.SetSource(blue);  // as a new picture chosen meanwhile
+  });
+  Placements placements{};
+  renderer.Request(m_kinds, m_masks, placements, 0x1F, 0);
+  renderer.WaitIdle();
+  const std::lock_guard lock(m_mutex);
+  EXPECT_TRUE(m_delivered.empty()) << m_delivered.size() << " kinds of the old source delivered";
+}
+
 TEST_F(PreviewRendererTest, WithoutAThreadRequestsRenderAtOnce) {
   RefuseThreadsForTesting(true);
   PreviewRenderer renderer(Recorder());

@@ -256,6 +256,22 @@ TEST_F(RecipeSaveTest, ExistingFilesAreReplacedOnlyOnYes) {
   EXPECT_TRUE(std::filesystem::exists(Out("recipes/00005.json")));
 }
 
+// The dialog's question names the files of the number that are there, and
+// only those.
+TEST_F(RecipeSaveTest, TheReplaceQuestionNamesOnlyTheFilesThere) {
+  PlaceAndSave(QuadrantSource(), "5");
+  for (const char* kind : {"00032", "00033", "00035", "00036"})
+    std::filesystem::remove(Out(std::string(kind) + "_00005.bmp"));
+  port.yesNoAnswers = {false};
+  PlaceAndSave(QuadrantSource(), "5");
+  ASSERT_EQ(port.yesNoQuestions.size(), 1u);
+  const std::string& question = port.yesNoQuestions[0];
+  EXPECT_NE(question.find("00034_00005.bmp"), std::string::npos) << question;
+  for (const char* kind : {"00032_", "00033_", "00035_", "00036_"})
+    EXPECT_EQ(question.find(kind), std::string::npos) << question;
+  EXPECT_NE(question.find("要替换它吗？"), std::string::npos) << question;
+}
+
 TEST(SavedFiles, AnyOneOfTheFiveCounts) {
   const auto dir = std::filesystem::temp_directory_path() / "visage-saved-files";
   std::filesystem::remove_all(dir);
