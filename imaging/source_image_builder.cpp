@@ -9,6 +9,7 @@
 
 #include "imaging/bmp_header.h"
 #include "imaging/cpu_features.h"
+#include "imaging/decode_budget.h"
 
 namespace visage {
 namespace {
@@ -136,6 +137,7 @@ void SetAlphaBytes(std::uint8_t* bgra, std::size_t pixels, std::uint8_t alpha) {
 }  // namespace
 
 bool SourceImageBuilder::Allocate() {
+  AdmitDecodedBytes(std::uint64_t{m_format.imageSize} * (m_withAlpha ? 2 : 1));
   m_color = ByteBuffer::Allocate(m_format.imageSize);
   if (m_withAlpha) m_alpha = ByteBuffer::Allocate(m_format.imageSize);
   if (m_color.empty() || (m_withAlpha && m_alpha.empty())) return false;

@@ -1,10 +1,11 @@
 #include "jobs/folder_pool.h"
 
-#include "jobs/thread_start.h"
-
 #include <algorithm>
 #include <exception>
 #include <utility>
+
+#include "imaging/decode_budget.h"
+#include "jobs/thread_start.h"
 
 namespace visage {
 
@@ -39,6 +40,9 @@ void FolderPool::RunItems() {
     const std::size_t index = m_next++;
     if (index >= m_count) return;
     try {
+      // Each item's decoded pictures count against the one budget, so more
+      // threads do not multiply the peak memory past it.
+      const DecodeBudgetScope budget;
       m_work(index);
     } catch (const std::exception& error) {
       if (m_failed) m_failed(index, error.what());

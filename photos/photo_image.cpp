@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imaging/bmp_header.h"
+#include "imaging/decode_budget.h"
 #include "imaging/source_limits.h"
 #include "photos/exif_orientation.h"
 
@@ -25,6 +26,7 @@ bool PhotoImage::Allocate(std::uint32_t width, std::uint32_t height, int orienta
   m_shownWidth = swap ? height : width;
   m_shownHeight = swap ? width : height;
   m_size = kBmpHeaderSize + std::size_t{4} * width * height;
+  AdmitDecodedBytes(m_withAlpha ? 2 * std::uint64_t{m_size} : m_size);
   m_color = ByteBuffer::Allocate(m_size);
   if (m_withAlpha) m_alpha = ByteBuffer::Allocate(m_size);
   if (m_color.empty() || (m_withAlpha && m_alpha.empty())) return false;
