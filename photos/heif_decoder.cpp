@@ -123,7 +123,13 @@ PhotoDecode DecodeHeif(PhotoInput& input, PhotoImage& image) {
   }
   const int width = heif_image_handle_get_width(heif.handle);
   const int height = heif_image_handle_get_height(heif.handle);
-  if (width <= 0 || height <= 0 || !PhotoImage::Fits(width, height)) {
+  if (width <= 0 || height <= 0) {
+    decode.outcome = Refusal(PhotoLoadResult::kDamaged, "数据有误：HEIF图像的大小为0或未声明（" +
+                                                            std::to_string(width) + "×" +
+                                                            std::to_string(height) + "）");
+    return decode;
+  }
+  if (!PhotoImage::Fits(width, height)) {
     decode.outcome =
         TooLargeRefusal(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     return decode;
