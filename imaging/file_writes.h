@@ -44,8 +44,13 @@ std::uint64_t CurrentProcessId();
 bool ProcessRuns(std::uint64_t pid);
 
 // Calls `cleanup` when the user interrupts the program (Ctrl+C, SIGINT,
-// SIGTERM) before it ends as it would have without it; only where nobody else
-// handles the interrupt. `cleanup` must be safe in a signal handler.
-void CallOnInterrupt(void (*cleanup)());
+// SIGTERM); only where nobody else handles the interrupt. When `cleanup`
+// returns true the program then ends as it would have without it; when false
+// it goes on until EndAsInterrupted ends it. `cleanup` must be safe in a
+// signal handler.
+void CallOnInterrupt(bool (*cleanup)());
+
+// Ends the program as the interrupt whose ending `cleanup` put off would have.
+[[noreturn]] void EndAsInterrupted();
 
 }  // namespace visage

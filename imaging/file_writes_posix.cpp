@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -16,10 +17,14 @@ namespace {
 
 int Descriptor(NativeFile file) { return static_cast<int>(file); }
 
-std::atomic<void (*)()> g_cleanup{nullptr};
+std::atomic<bool (*)()> g_cleanup{nullptr};
+std::atomic<int> g_signal{0};
 
+// In the handler the signal stays blocked until it returns, and ends the
+// process then.
 extern "C" void CleanUpAndDie(int signal) {
-  if (auto cleanup = g_cleanup.load()) cleanup();
+  g_signal.store(signal);
+  if (auto cleanup = g_cleanup.load(); cleanup != nullptr && !cleanup()) return;
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
@@ -76,7 +81,18 @@ bool ProcessRuns(std::uint64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-void CallOnInterrupt(void (*cleanup)()) {
+void EndAsInterrupted() {
+  const int signal = g_signal.load();
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // not reached
+}
+
+void CallOnInterrupt(bool (*cleanup)()) {
   static std::once_flag once;
   g_cleanup.store(cleanup);
   std::call_once(once, [] {

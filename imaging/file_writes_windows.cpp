@@ -15,10 +15,12 @@ HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
 
 int LastErrno() { return ErrnoFromWindowsError(::GetLastError()); }
 
-std::atomic<void (*)()> g_cleanup{nullptr};
+std::atomic<bool (*)()> g_cleanup{nullptr};
 
+// Runs on a thread of its own. When the ending is put off, the thread waits
+// for EndAsInterrupted: returning would let the system end the process now.
 BOOL WINAPI CleanUpOnInterrupt(DWORD event) {
-  if (auto cleanup = g_cleanup.load()) cleanup();
+  if (auto cleanup = g_cleanup.load(); cleanup != nullptr && !cleanup()) ::Sleep(INFINITE);
   (void)event;
   return FALSE;  // the next handler, in the end the system's, ends the process
 }
@@ -124,7 +126,9 @@ bool ProcessRuns(std::uint64_t pid) {
   return runs;
 }
 
-void CallOnInterrupt(void (*cleanup)()) {
+void EndAsInterrupted() { ::ExitProcess(STATUS_CONTROL_C_EXIT); }
+
+void CallOnInterrupt(bool (*cleanup)()) {
   static std::once_flag once;
   g_cleanup.store(cleanup);
   std::call_once(once, [] { ::SetConsoleCtrlHandler(CleanUpOnInterrupt, TRUE); });

@@ -36,6 +36,10 @@ class StagedFile {
   // (if given) names the file and the reason.
   bool Place(Failure* error, FolderSync sync);
 
+  // The file it will become, and its temporary (empty unless written and not yet placed).
+  const std::filesystem::path& file() const { return m_file; }
+  const std::filesystem::path& temporary() const { return m_temporary; }
+
  private:
   void Forget();
 

@@ -1,5 +1,6 @@
 #include "imaging/temporary_files.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "imaging/commit_record.h"
 #include "imaging/file_writes.h"
 
 namespace visage {
@@ -42,17 +45,32 @@ void RemoveRegistered() {
   }
 }
 
-// Runs when the user interrupts the program, perhaps in a signal handler,
-// while the writers' threads go on: a file being created meanwhile is there
-// once the count drops, and goes with the second pass. (Interrupted on a
-// thread that is creating one, the wait ends by time.)
-void RemoveRegisteredTemporaries() {
-  g_ending.store(true);
+// The ending of the program, while the writers' threads go on: a file being
+// created meanwhile is there once the count drops, and goes with the second
+// pass. (Interrupted on a thread that is creating one, the wait ends by time.)
+void RemoveTemporariesNow() {
   RemoveRegistered();
   for (int waited = 0; waited < kCreatingWaitMs && g_creating.load() > 0; ++waited) {
     PauseOneMillisecond();
   }
   RemoveRegistered();
+}
+
+// Sections of renames under way, and an interrupt waiting for them. The
+// interrupt marks itself pending before it counts the sections, and a
+// section counts itself before it looks for the ending, so one of the two
+// always sees the other; whoever takes the pending mark ends the program.
+std::atomic<int> g_renaming{0};
+std::atomic<bool> g_interruptPending{false};
+
+// Runs when the user interrupts the program, perhaps in a signal handler.
+// False (the ending put off) while renames are under way.
+bool EndOnInterrupt() {
+  g_interruptPending.store(true);
+  g_ending.store(true);
+  if (g_renaming.load() > 0 || !g_interruptPending.exchange(false)) return false;
+  RemoveTemporariesNow();
+  return true;
 }
 
 // The slot that now holds `temporary`, or -1.
@@ -70,14 +88,15 @@ int Register(const std::filesystem::path& temporary) {
   return -1;
 }
 
-// The process id in a temporary's name, or 0 when the name is not one of ours.
-std::uint64_t OwnerOf(const std::string& name) {
-  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
-      !name.ends_with(kSuffix)) {
+}  // namespace
+
+std::uint64_t WriterOf(const std::string& name, std::string_view suffix) {
+  if (name.size() <= kPrefix.size() + suffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(suffix)) {
     return 0;
   }
   const char* begin = name.data() + kPrefix.size();
-  const char* end = name.data() + name.size() - kSuffix.size();
+  const char* end = name.data() + name.size() - suffix.size();
   std::uint64_t pid = 0;
   const auto [afterPid, pidError] = std::from_chars(begin, end, pid);
   if (pidError != std::errc() || afterPid == end || *afterPid != '-' || pid == 0) return 0;
@@ -86,6 +105,8 @@ std::uint64_t OwnerOf(const std::string& name) {
   if (countError != std::errc() || afterCount != end) return 0;
   return pid;
 }
+
+namespace {
 
 // One attempt at a new temporary named `temporary`, registered before it is
 // created. Invalid (errno set) when it cannot be created, unregistered then.
@@ -112,7 +133,7 @@ FileDescriptor CreateRegistered(const std::filesystem::path& temporary, int& reg
 
 FileDescriptor CreateTemporary(const std::filesystem::path& folder,
                                std::filesystem::path& temporary, int& registration) {
-  CallOnInterrupt(RemoveRegisteredTemporaries);
+  CallOnInterrupt(EndOnInterrupt);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder / (std::string(kPrefix) + std::to_string(CurrentProcessId()) + "-" +
                           std::to_string(g_temporaryCount.fetch_add(1)) + std::string(kSuffix));
@@ -128,14 +149,30 @@ void ForgetTemporary(int registration) {
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> named;
+  FinishDeadCommits(folder, named);
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    const std::uint64_t owner = OwnerOf(it->path().filename().string());
+    const std::uint64_t owner = WriterOf(it->path().filename().string(), kSuffix);
     if (owner == 0 || owner == CurrentProcessId() || ProcessRuns(owner)) continue;
+    if (std::find(named.begin(), named.end(), it->path().filename()) != named.end()) continue;
     std::error_code ignored;  // another save may have removed it first
     std::filesystem::remove(it->path(), ignored);
   }
+}
+
+bool BeginRenames() {
+  g_renaming.fetch_add(1);
+  if (!g_ending.load()) return true;
+  EndRenames();
+  return false;
+}
+
+void EndRenames() {
+  if (g_renaming.fetch_sub(1) != 1 || !g_interruptPending.exchange(false)) return;
+  RemoveTemporariesNow();
+  EndAsInterrupted();
 }
 
 }  // namespace visage

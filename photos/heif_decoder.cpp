@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "photos/heif_items.h"
 #include "photos/photo_decoders.h"
 
 namespace visage {
@@ -100,12 +101,28 @@ void CopyRows(const std::uint8_t* plane, int stride, bool alpha, bool premultipl
   }
 }
 
+// No compressed item takes more than this many bytes a pixel of the largest
+// picture declared, plus room for metadata: an item beyond it is refused
+// before libheif reads it whole.
+constexpr std::uint64_t kMaxItemBytesPerPixel = 8;
+constexpr std::uint64_t kItemHeadroom = std::uint64_t{1} << 20;
+
+bool ItemsFitTheirPictures(PhotoInput& input) {
+  const HeifItemSizes sizes = ReadHeifItemSizes(input);
+  return !sizes.found ||
+         sizes.largestItem <= kMaxItemBytesPerPixel * sizes.largestPixels + kItemHeadroom;
+}
+
 }  // namespace
 
 std::string_view ReadFormatNames() { return "BMP、PNG、JPEG、WebP、HEIC和AVIF"; }
 
 PhotoDecode DecodeHeif(PhotoInput& input, PhotoImage& image) {
   PhotoDecode decode;
+  if (!ItemsFitTheirPictures(input)) {
+    decode.outcome = Refusal(PhotoLoadResult::kDamaged, "数据有误：HEIF数据块大于图片所需");
+    return decode;
+  }
   ReaderState state{&input, false};
   HeifObjects heif;
   heif.context = heif_context_alloc();
@@ -123,7 +140,13 @@ PhotoDecode DecodeHeif(PhotoInput& input, PhotoImage& image) {
   }
   const int width = heif_image_handle_get_width(heif.handle);
   const int height = heif_image_handle_get_height(heif.handle);
-  if (width <= 0 || height <= 0 || !PhotoImage::Fits(width, height)) {
+  if (width <= 0 || height <= 0) {
+    decode.outcome = Refusal(PhotoLoadResult::kDamaged, "数据有误：HEIF图像的大小为0或未声明（" +
+                                                            std::to_string(width) + "×" +
+                                                            std::to_string(height) + "）");
+    return decode;
+  }
+  if (!PhotoImage::Fits(width, height)) {
     decode.outcome =
         TooLargeRefusal(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     return decode;

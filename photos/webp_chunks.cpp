@@ -63,6 +63,21 @@ PhotoOutcome ReadPayload(PhotoInput& input, const Chunk& chunk, std::uint64_t li
   return {};
 }
 
+std::uint64_t FrameLimit(const WebpPicture& picture) {
+  return kMaxBytesPerPixel * picture.frameWidth * picture.frameHeight + kChunkHeadroom;
+}
+
+// Where the bitstream lies, once it is known to be within the file and the
+// frame's bounds; it is read by the decoder.
+PhotoOutcome LocateBitstream(PhotoInput& input, const Chunk& chunk, WebpPicture& picture) {
+  if (chunk.size > FrameLimit(picture)) return Damaged("WebP数据块大于图片所需");
+  if (chunk.payload + chunk.size > input.length()) return Truncated();
+  picture.lossless = chunk.type == "VP8L";
+  picture.bitstreamAt = chunk.payload;
+  picture.bitstreamSize = chunk.size;
+  return {};
+}
+
 // The frame size a VP8 or VP8L bitstream starts with.
 bool BitstreamSize(PhotoInput& input, const Chunk& chunk, std::uint32_t& width,
                    std::uint32_t& height) {
@@ -79,14 +94,10 @@ bool BitstreamSize(PhotoInput& input, const Chunk& chunk, std::uint32_t& width,
   if (head[3] != 0x9D || head[4] != 0x01 || head[5] != 0x2A) return false;
   width = (head[6] | head[7] << 8) & 0x3FFF;
   height = (head[8] | head[9] << 8) & 0x3FFF;
-  return width > 0 && height > 0;
+  return true;
 }
 
 bool IsBitstream(const Chunk& chunk) { return chunk.type == "VP8 " || chunk.type == "VP8L"; }
-
-std::uint64_t FrameLimit(const WebpPicture& picture) {
-  return kMaxBytesPerPixel * picture.frameWidth * picture.frameHeight + kChunkHeadroom;
-}
 
 // The frame's chunks between `begin` and `end`: an optional ALPH, then the
 // bitstream; unknown chunks are skipped. Stops after the bitstream.
@@ -101,9 +112,8 @@ PhotoOutcome ReadFrame(PhotoInput& input, std::uint64_t begin, std::uint64_t end
         return o;
       }
     } else if (IsBitstream(chunk)) {
-      picture.lossless = chunk.type == "VP8L";
+      PhotoOutcome outcome = LocateBitstream(input, chunk, picture);
       if (picture.lossless) picture.alpha.clear();  // VP8L carries its own alpha
-      PhotoOutcome outcome = ReadPayload(input, chunk, FrameLimit(picture), picture.pixels);
       input.Seek(chunk.end());
       return outcome;
     }
@@ -118,11 +128,13 @@ PhotoOutcome ReadSimple(PhotoInput& input, const Chunk& chunk, WebpPicture& pict
   }
   picture.canvasWidth = picture.frameWidth;
   picture.canvasHeight = picture.frameHeight;
+  if (picture.frameWidth == 0 || picture.frameHeight == 0) {
+    return Damaged("WebP图像的宽度或高度为0");
+  }
   if (!PhotoImage::Fits(picture.frameWidth, picture.frameHeight)) {
     return TooLargeRefusal(picture.frameWidth, picture.frameHeight);
   }
-  picture.lossless = chunk.type == "VP8L";
-  return ReadPayload(input, chunk, FrameLimit(picture), picture.pixels);
+  return LocateBitstream(input, chunk, picture);
 }
 
 // An ANMF chunk's header: the frame's place and size on the canvas.
@@ -174,7 +186,8 @@ PhotoOutcome WalkExtended(PhotoInput& input, std::uint64_t end, std::uint8_t fla
     input.Seek(chunk.end());
   }
   if (haveFrame) return {};
-  return input.position() + 8 > input.length() ? Truncated() : Damaged("WebP文件中没有图像数据");
+  if (end > input.length()) return Truncated();
+  return Damaged(picture.animated ? "动画WebP中没有任何帧" : "WebP文件中没有图像数据");
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ namespace visage::placing {
 // That function decompresses it from text compiled into the program, about
 // half a second of CPU each time; the detector is therefore kept, after the
 // first time, in dlib's own serialized form in `cacheFolder` (named by dlib's
-// version, whose text it is) and read back from there in milliseconds. A
-// cached copy dlib cannot read is made again; without a cache folder the
-// detector is decompressed.
+// version, whose text it is) and read back from there in milliseconds. The
+// cached copy carries a checksum of its content: one that fails it, or that
+// dlib cannot read, is made again and never handed to dlib's reader; without
+// a cache folder the detector is decompressed.
 dlib::frontal_face_detector LoadFrontalFaceDetector(const std::filesystem::path& cacheFolder);
 
 // One detector for the process, loaded on first use from the default cache

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "imaging/file_io.h"
-#include "imaging/file_writes.h"
+#include "imaging/replace_file.h"
+#include "placing/cache_folder.h"
+#include "placing/content_checksum.h"
 #include "placing/dlib_model_reader.h"
 
 namespace visage::placing {
 namespace {
 
-constexpr std::size_t kHashedEnds = std::size_t{1} << 20;
+using Bytes = std::span<const std::uint8_t>;
 
 std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash) {
   for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
@@ -32,8 +34,7 @@ SourceStamp StampOf(const std::filesystem::path& path, std::span<const std::uint
       error ? 0
             : std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch())
                   .count();
-  stamp.hash = Fnv1a(source.first(std::min(kHashedEnds, source.size())), 0xCBF29CE484222325ull);
-  stamp.hash = Fnv1a(source.last(std::min(kHashedEnds, source.size())), stamp.hash);
+  stamp.hash = ChecksumOf(source);
   return stamp;
 }
 
@@ -67,43 +68,30 @@ std::vector<Part> PartsOf(const ParsedLandmarks& m, const std::uint8_t* header) 
           {s.deltas, m.deltas.data(), m.deltas.size() * sizeof(float)}};
 }
 
-bool WriteAll(NativeFile file, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    std::size_t written = 0;
-    if (WriteSome(file, p, size, written) != 0 || written == 0) return false;
-    p += written;
-    size -= written;
-  }
-  return true;
+// The whole file as pieces in file order: the parts and the zeros between.
+std::vector<Bytes> PiecesOf(const ParsedLandmarks& model, const std::uint8_t* header) {
+  static const std::uint8_t zeros[64] = {};
+  std::vector<Bytes> pieces;
+  std::size_t at = 0;
+  const auto add = [&](std::size_t offset, const void* data, std::size_t bytes) {
+    if (offset > at) pieces.emplace_back(zeros, offset - at);
+    pieces.emplace_back(static_cast<const std::uint8_t*>(data), bytes);
+    at = offset + bytes;
+  };
+  for (const Part& part : PartsOf(model, header)) add(part.offset, part.data, part.bytes);
+  add(SectionsOf(model.counts).total, zeros, 0);
+  return pieces;
 }
 
-// Writes the model to a temporary file beside `target`, then renames it over
-// `target`. A cache is not worth a sync: a file cut short by a crash fails
-// the size check and is made again.
+// Writes the model to a temporary file beside `target` and renames it over
+// `target` only when every byte was written.
 bool WriteCache(const std::filesystem::path& target, const ParsedLandmarks& model,
                 const std::uint8_t* header) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
-  std::filesystem::path temporary = target;
-  temporary += "." + std::to_string(CurrentProcessId()) + ".tmp";
-  FileDescriptor file = CreateNewFile(temporary);
-  if (!file.valid()) return false;
-  static const std::uint8_t zeros[64] = {};
-  std::size_t at = 0;
-  bool written = true;
-  for (const Part& part : PartsOf(model, header)) {
-    written = written && WriteAll(file.get(), zeros, part.offset - at) &&
-              WriteAll(file.get(), part.data, part.bytes);
-    at = part.offset + part.bytes;
-  }
-  written = written && WriteAll(file.get(), zeros, SectionsOf(model.counts).total - at);
-  written = file.Close() == 0 && written;
-  if (!written || RenameReplacing(temporary, target) != 0) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  const std::vector<Bytes> pieces = PiecesOf(model, header);
+  StagedFile staged;
+  return staged.Write(target, pieces, nullptr) && staged.Place(nullptr, FolderSync::kByCaller);
 }
 
 }  // namespace
@@ -122,6 +110,7 @@ std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& 
   const SourceStamp stamp = StampOf(source, sourceMap->bytes());
   std::unique_ptr<LandmarkStore> store(new LandmarkStore);
   if (!cacheFolder.empty()) {
+    SweepCacheFolder(cacheFolder);
     store->m_cacheFile = CacheFileFor(cacheFolder, source);
     if (store->MapCache(stamp)) return store;
   }
@@ -129,6 +118,7 @@ std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& 
   if (!ReadDlibShapePredictor(sourceMap->bytes(), model, problem)) return nullptr;
   std::uint8_t header[kLandmarkHeaderBytes];
   WriteLandmarkHeader(header, model.counts, stamp);
+  SealLandmarkHeader(header, LandmarkFileChecksum(PiecesOf(model, header)));
   if (!cacheFolder.empty() && WriteCache(store->m_cacheFile, model, header) &&
       store->MapCache(stamp)) {
     store->m_origin = Origin::kMadeAndCached;

@@ -17,10 +17,10 @@ struct ParsedLandmarks;
 // dlib's model file into `cacheFolder` (written under a temporary name and
 // renamed, so a reader never sees half a file) and mapped from there
 // afterwards: its pages are the page cache's, shared by every process. A
-// cached copy is used only while the source's size, modification time and
-// the hash of its first and last MiB are the ones it was made from;
-// otherwise it is made again. When the cache cannot be written the model is
-// made in memory.
+// cached copy is used only while its checksum is its content's and the
+// source's size, modification time and hash (of all its bytes) are the ones
+// it was made from; otherwise it is made again. When the cache cannot be
+// written the model is made in memory.
 class LandmarkStore {
  public:
   // How the model was had, for benchmarks and notes.

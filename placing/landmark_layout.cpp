@@ -1,12 +1,15 @@
 #include "placing/landmark_layout.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+
+#include "placing/content_checksum.h"
 
 namespace visage::placing {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'S', 'G', 'L', 'M', 'K', '1', '\n'};
+constexpr char kMagic[8] = {'V', 'S', 'G', 'L', 'M', 'K', '2', '\n'};
 constexpr std::uint32_t kByteOrder = 0x01020304;
 
 // Far above what any landmark model has; they keep every size below.
@@ -23,13 +26,50 @@ struct Header {
   SourceStamp stamp;
   std::uint64_t total;
 };
-static_assert(sizeof(Header) <= kLandmarkHeaderBytes);
+static_assert(sizeof(Header) <= kLandmarkChecksumOffset);
+static_assert(kLandmarkChecksumOffset + sizeof(std::uint64_t) <= kLandmarkHeaderBytes);
 static_assert(std::endian::native == std::endian::little, "the layout is little-endian");
 
 bool CountsSane(const LandmarkCounts& c) {
   return c.points > 0 && c.points <= kMaxPoints && c.cascades > 0 && c.cascades <= kMaxCascades &&
          c.trees > 0 && c.trees <= kMaxTrees && c.splits > 0 && c.splits <= kMaxSplits &&
          std::has_single_bit(c.splits + 1) && c.features > 0 && c.features <= kMaxFeatures;
+}
+
+// True when no float of `count` from `values` is an infinity or NaN (all
+// exponent bits set); one pass the compiler vectorizes.
+bool AllFinite(const float* values, std::size_t count) {
+  constexpr std::uint32_t kExponent = 0x7F800000;
+  std::uint32_t infinite = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    infinite |= static_cast<std::uint32_t>((bits & kExponent) == kExponent);
+  }
+  return infinite == 0;
+}
+
+// The problem of a model whose numbers or indices would mislead the
+// predictor, or empty.
+std::string NumbersProblem(const LandmarkTrees& trees, const LandmarkCounts& c) {
+  const std::size_t treeCount = std::size_t{c.cascades} * c.trees;
+  const LandmarkSplit* splits = trees.Splits(0, 0);
+  for (std::size_t i = 0; i < treeCount * c.splits; ++i) {
+    if (splits[i].feature1 >= c.features || splits[i].feature2 >= c.features) {
+      return "模型文件中的特征编号越界";
+    }
+    if (!AllFinite(&splits[i].threshold, 1)) return "模型文件中有无效的数值";
+  }
+  const std::uint32_t* anchors = trees.Anchors(0);
+  for (std::size_t i = 0; i < std::size_t{c.cascades} * c.features; ++i) {
+    if (anchors[i] >= c.points) return "模型文件中的特征点编号越界";
+  }
+  if (!AllFinite(trees.InitialShape(), 2 * std::size_t{c.points}) ||
+      !AllFinite(trees.Leaves(0, 0), treeCount * (c.splits + 1) * 2 * c.points) ||
+      !AllFinite(trees.Deltas(0), 2 * std::size_t{c.cascades} * c.features)) {
+    return "模型文件中有无效的数值";
+  }
+  return {};
 }
 
 }  // namespace
@@ -59,6 +99,22 @@ void WriteLandmarkHeader(std::uint8_t* header, const LandmarkCounts& counts,
   std::memcpy(header, &h, sizeof h);
 }
 
+std::uint64_t LandmarkFileChecksum(std::span<const std::span<const std::uint8_t>> pieces) {
+  ContentChecksum checksum;
+  if (pieces.empty() || pieces[0].size() < kLandmarkHeaderBytes) return 0;
+  std::array<std::uint8_t, kLandmarkHeaderBytes> header;
+  std::memcpy(header.data(), pieces[0].data(), header.size());
+  SealLandmarkHeader(header.data(), 0);
+  checksum.Add(header);
+  checksum.Add(pieces[0].subspan(kLandmarkHeaderBytes));
+  for (const std::span<const std::uint8_t> piece : pieces.subspan(1)) checksum.Add(piece);
+  return checksum.Value();
+}
+
+void SealLandmarkHeader(std::uint8_t* header, std::uint64_t checksum) {
+  std::memcpy(header + kLandmarkChecksumOffset, &checksum, sizeof checksum);
+}
+
 LandmarkTrees LandmarkTrees::Attach(std::span<const std::uint8_t> bytes, std::string& problem) {
   LandmarkTrees trees;
   Header h;
@@ -77,26 +133,19 @@ LandmarkTrees LandmarkTrees::Attach(std::span<const std::uint8_t> bytes, std::st
     problem = "模型文件的大小不符";
     return trees;
   }
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes.data() + kLandmarkChecksumOffset, sizeof stored);
+  const std::span<const std::uint8_t> whole[] = {bytes};
+  if (LandmarkFileChecksum(whole) != stored) {
+    problem = "模型文件已损坏（校验和不符）";
+    return trees;
+  }
   trees.m_bytes = bytes;
   trees.m_counts = h.counts;
   trees.m_stamp = h.stamp;
   trees.m_sections = sections;
-  const std::size_t splitCount = std::size_t{h.counts.cascades} * h.counts.trees * h.counts.splits;
-  const LandmarkSplit* splits = trees.At<LandmarkSplit>(sections.splits);
-  for (std::size_t i = 0; i < splitCount; ++i) {
-    if (splits[i].feature1 >= h.counts.features || splits[i].feature2 >= h.counts.features) {
-      problem = "模型文件中的特征编号越界";
-      return {};
-    }
-  }
-  const std::uint32_t* anchors = trees.At<std::uint32_t>(sections.anchors);
-  for (std::size_t i = 0; i < std::size_t{h.counts.cascades} * h.counts.features; ++i) {
-    if (anchors[i] >= h.counts.points) {
-      problem = "模型文件中的特征点编号越界";
-      return {};
-    }
-  }
-  return trees;
+  problem = NumbersProblem(trees, h.counts);
+  return problem.empty() ? trees : LandmarkTrees{};
 }
 
 const float* LandmarkTrees::InitialShape() const { return At<float>(m_sections.initialShape); }

@@ -9,8 +9,9 @@ namespace visage::placing {
 
 // The landmark model in Visage's own native layout: the numbers of dlib's
 // shape predictor as plain little arrays that are used where they lie (a
-// file mapped into memory), never parsed. A header, then five sections,
-// each at an offset that is a multiple of 64:
+// file mapped into memory), never parsed. A header (with the XXH3 checksum
+// of the whole file at kLandmarkChecksumOffset), then five sections, each at
+// an offset that is a multiple of 64:
 //   initial shape  2 * points floats (x, y of each point)
 //   splits         cascades * trees * splits of {feature, feature, threshold}
 //   leaves         cascades * trees * (splits + 1) * 2 * points floats
@@ -27,7 +28,7 @@ struct LandmarkCounts {
 };
 
 // What the model was made from: the source file's size, modification time
-// and a hash of its first and last MiB.
+// and the XXH3 hash of all its bytes.
 struct SourceStamp {
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;
@@ -41,7 +42,8 @@ struct LandmarkSplit {
   float threshold;  // go to the left child when feature1 - feature2 > threshold
 };
 
-inline constexpr std::size_t kLandmarkHeaderBytes = 64;
+inline constexpr std::size_t kLandmarkHeaderBytes = 128;
+inline constexpr std::size_t kLandmarkChecksumOffset = 64;
 
 // Offsets of the sections and the whole size, from the counts.
 struct LandmarkSections {
@@ -49,14 +51,23 @@ struct LandmarkSections {
 };
 LandmarkSections SectionsOf(const LandmarkCounts& counts);
 
-// The header's bytes for a model of `counts` made from `stamp`.
+// The header's bytes for a model of `counts` made from `stamp`, with the
+// checksum still 0.
 void WriteLandmarkHeader(std::uint8_t* header, const LandmarkCounts& counts,
                          const SourceStamp& stamp);
 
-// A checked view of a model in the native layout: the header's counts are
-// sane, the size is theirs, and every feature and point number lies in range,
-// so using the model can never read outside it. Empty (with `problem` set)
-// otherwise.
+// The checksum of a file in the native layout given as `pieces` in file
+// order, the first holding at least the header: XXH3 of all the bytes, with
+// the eight that hold the checksum taken as zeros.
+std::uint64_t LandmarkFileChecksum(std::span<const std::span<const std::uint8_t>> pieces);
+
+// Stores `checksum` in the header.
+void SealLandmarkHeader(std::uint8_t* header, std::uint64_t checksum);
+
+// A checked view of a model in the native layout: the checksum is the
+// file's, the header's counts are sane, the size is theirs, every feature and
+// point number lies in range (so using the model can never read outside it)
+// and every number is finite. Empty (with `problem` set) otherwise.
 class LandmarkTrees {
  public:
   static LandmarkTrees Attach(std::span<const std::uint8_t> bytes, std::string& problem);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "imaging/file_io.h"
+#include "imaging/place_together.h"
 #include "imaging/portrait_writer.h"
 #include "imaging/replace_file.h"
 #include "imaging/temporary_files.h"
@@ -283,16 +284,6 @@ std::optional<Failure> RenderAndStage(const PortraitSource& source, const KindsT
   return failure;
 }
 
-// Places the five staged files in kind order. A rename failing here is rare
-// (the checks ran while staging); the kinds placed before it stay.
-std::optional<ExportFailure> PlaceAll(std::array<StagedFile, kKindCount>& files) {
-  for (int i = 0; i < kKindCount; ++i) {
-    Failure error;
-    if (!files[i].Place(&error, FolderSync::kByCaller)) return ExportFailure{error, i};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<ExportFailure> ExportPortrait(const PortraitSource& source, const KindsTable& kinds,
@@ -310,10 +301,11 @@ std::optional<ExportFailure> ExportPortrait(const PortraitSource& source, const 
   if (auto failure = RenderAndStage(source, kinds, masks, placements, number, folder, files)) {
     return ExportFailure{std::move(*failure), 0};
   }
-  std::optional<ExportFailure> failure = PlaceAll(files);
-  Failure syncError;
-  if (!SyncFolder(folder, &syncError) && !failure) return ExportFailure{syncError, kKindCount};
-  return failure;
+  // In kind order, all five or (when the process dies on the way) all five later.
+  if (auto failure = PlaceTogether(files, folder)) {
+    return ExportFailure{std::move(failure->error), failure->placed};
+  }
+  return std::nullopt;
 }
 
 std::string ExportFailureText(const ExportFailure& failure) {

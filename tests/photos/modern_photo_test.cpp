@@ -267,6 +267,13 @@ TEST(ModernRefusal, EachClassWithItsReason) {
   std::memcpy(notFirst.data() + 12, "JUNK", 4);
   Bytes oversizedChunk = lossless;  // a 4 GiB bitstream chunk in a small file
   PutLe(oversizedChunk, 16, 0xFFFFFFF0, 4);
+  Bytes zeroWidth = lossy;  // the VP8 frame header's width 0
+  PutLe(zeroWidth, Find(lossy, "VP8 ") + 8 + 6, 0, 2);
+  // Whole, with the animation flag, a canvas and an ANIM chunk, and no frame.
+  Bytes noFrame = {'R', 'I', 'F', 'F', 0, 0,    0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8',
+                   'X', 10,  0,   0,   0, 0x02, 0, 0, 0,   31,  0,   0,   15,  0,   0,
+                   'A', 'N', 'I', 'M', 6, 0,    0, 0, 0,   0,   0,   0,   0,   0};
+  PutLe(noFrame, 4, static_cast<std::uint32_t>(noFrame.size() - 8), 4);
   struct Case {
     const char* name;
     Bytes file;
@@ -284,6 +291,12 @@ TEST(ModernRefusal, EachClassWithItsReason) {
       {"webp canvas too large", hugeCanvas, PhotoLoadResult::kTooLarge,
        "20000×20000像素，超过2亿像素的上限"},
       {"webp bitstream too large", hugeLossless, PhotoLoadResult::kTooLarge, "16384×16384像素"},
+      {"webp of width 0", zeroWidth, PhotoLoadResult::kDamaged,
+       "数据有误：WebP图像的宽度或高度为0"},
+      {"webp animation without a frame", noFrame, PhotoLoadResult::kDamaged,
+       "数据有误：动画WebP中没有任何帧"},
+      {"webp animation cut before its frame", Bytes(noFrame.begin(), noFrame.end() - 4),
+       PhotoLoadResult::kDamaged, "文件不完整"},
   };
 #if VISAGE_HEIF
   const Bytes heic = EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false));
@@ -294,8 +307,18 @@ TEST(ModernRefusal, EachClassWithItsReason) {
       hugeHeic[at] = 0, hugeHeic[at + 1] = 0, hugeHeic[at + 2] = 0x3E, hugeHeic[at + 3] = 0x80;
     }
   }
+  Bytes zeroHeic = heic, sizelessHeic = heic;  // every ispe 0 x 0, or no ispe at all
+  for (std::size_t ispe = Find(heic, "ispe"); ispe < heic.size();
+       ispe = ispe + 4 + Find(Bytes(heic.begin() + ispe + 4, heic.end()), "ispe")) {
+    for (std::size_t at = ispe + 8; at < ispe + 16; ++at) zeroHeic[at] = 0;
+    std::memcpy(sizelessHeic.data() + ispe, "free", 4);
+  }
   cases.insert(cases.end(),
                {
+                   {"heic of 0 x 0", zeroHeic, PhotoLoadResult::kDamaged,
+                    "数据有误：HEIF图像的大小为0或未声明（0×0）"},
+                   {"heic without a size", sizelessHeic, PhotoLoadResult::kDamaged,
+                    "数据有误：HEIF图像的大小为0或未声明"},
                    {"heic cut in its data", Bytes(heic.begin(), heic.end() - 40),
                     PhotoLoadResult::kDamaged, "文件不完整"},
                    {"heic cut in its boxes", Bytes(heic.begin(), heic.begin() + 100),

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "photos/photo_input.h"
 #include "tests/photos/decoded_photo.h"
@@ -103,6 +105,61 @@ TEST(PhotoStreaming, AFailedReadIsReported) {
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
 }
+
+#if VISAGE_HEIF
+// The offset of the length field of the longest extent in the file's iloc
+// box (versions 0 and 1, as libheif writes them).
+std::size_t LongestExtentLength(const Bytes& file) {
+  const std::string_view iloc = "iloc";
+  std::size_t at = std::search(file.begin(), file.end(), iloc.begin(), iloc.end()) - file.begin();
+  const auto get = [&](std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = value << 8 | file.at(at + i);
+    at += size;
+    return value;
+  };
+  at += 4;
+  const auto version = get(1);
+  get(3);
+  const auto sizes = get(2);
+  const std::size_t offsetSize = sizes >> 12, lengthSize = sizes >> 8 & 15,
+                    baseSize = sizes >> 4 & 15, indexSize = version == 1 ? sizes & 15 : 0;
+  EXPECT_EQ(lengthSize, 4u);
+  std::size_t longestAt = 0;
+  std::uint64_t longest = 0;
+  for (auto items = get(2); items > 0; --items) {
+    get(version == 1 ? 6 : 4);  // item_ID, construction_method, data_reference_index
+    get(baseSize);
+    for (auto extents = get(2); extents > 0; --extents) {
+      get(indexSize + offsetSize);
+      const std::size_t lengthAt = at;
+      if (const std::uint64_t length = get(lengthSize); length > longest) {
+        longest = length;
+        longestAt = lengthAt;
+      }
+    }
+  }
+  return longestAt;
+}
+
+// An item whose data is far larger than its picture could need (200 MB for
+// 64 x 32 pixels, in a sparse file) is refused before libheif reads it whole.
+TEST(PhotoStreaming, AHeifItemBeyondItsPictureIsNotRead) {
+  TempDir dir;
+  Bytes heic = EncodeHeif({.width = 64, .height = 32}, QuadrantPixels(64, 32, false));
+  const std::size_t lengthAt = LongestExtentLength(heic);
+  ASSERT_GT(lengthAt, 0u);
+  constexpr std::uint32_t kItemBytes = 200u << 20;
+  for (int i = 0; i < 4; ++i)
+    heic[lengthAt + i] = static_cast<std::uint8_t>(kItemBytes >> (24 - 8 * i));
+  const auto path = dir / "big-item.heic";
+  WriteFile(path, heic);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(heic.size()) + kItemBytes), 0);
+  const Decoded d = Load(path);
+  EXPECT_EQ(d.outcome.result, PhotoLoadResult::kDamaged);
+  EXPECT_EQ(d.outcome.reason, "数据有误：HEIF数据块大于图片所需");
+}
+#endif
 
 }  // namespace
 }  // namespace visage::testing

@@ -8,13 +8,20 @@
 #include <dlib/serialize.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "face_pictures.h"
+#include "imaging/file_writes.h"
+#include "imaging/replace_file.h"
 #include "placing/dlib_model_reader.h"
 #include "placing/face_detector_cache.h"
 #include "placing/face_finder.h"
@@ -108,8 +115,8 @@ TEST(NativeLandmarks, DebiansModelGivesDlibsPointsOnTheFixture) {
 // A small random model written by dlib itself: `depth` levels of splits in
 // every tree, or one tree a level deeper when `uneven`.
 fs::path WriteRandomModel(const fs::path& path, std::mt19937& random, int depth,
-                          bool uneven = false) {
-  constexpr int kPoints = 5, kCascades = 3, kTrees = 7, kFeatures = 11;
+                          bool uneven = false, int kTrees = 7) {
+  constexpr int kPoints = 5, kCascades = 3, kFeatures = 11;
   std::uniform_real_distribution<float> value(-0.3f, 0.3f);
   dlib::matrix<float, 0, 1> initial(2 * kPoints);
   for (int k = 0; k < 2 * kPoints; ++k) initial(k) = 0.5f + value(random);
@@ -231,6 +238,167 @@ TEST(LandmarkCache, UsedWhileTheSourceIsTheSameRemadeOtherwise) {
   EXPECT_EQ(open(), Origin::kMapped);
 }
 
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// One changed byte anywhere (the header's reserve, the first number, the
+// middle) fails the checksum: the copy is made again, byte for byte the one
+// made first.
+TEST(LandmarkCache, ChangedByteIsFoundAndTheCopyRemade) {
+  TempFolder folder;
+  std::mt19937 random(11);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 3);
+  std::string problem;
+  const fs::path cached = LandmarkStore::Open(source, folder / "cache", problem)->cacheFile();
+  const std::vector<std::uint8_t> whole = ReadBytes(cached);
+  for (const std::size_t offset : {std::size_t{100}, kLandmarkHeaderBytes + 3, whole.size() / 2}) {
+    SCOPED_TRACE("byte " + std::to_string(offset));
+    std::vector<std::uint8_t> damaged = whole;
+    damaged[offset] ^= 0x01;
+    WriteBytes(cached, damaged);
+    const auto store = LandmarkStore::Open(source, folder / "cache", problem);
+    ASSERT_TRUE(store) << problem;
+    EXPECT_EQ(store->origin(), Origin::kMadeAndCached);
+    EXPECT_TRUE(ReadBytes(cached) == whole) << "the copy was not made again";
+  }
+}
+
+// Numbers no model holds, in a file whose checksum is right: refused by the
+// checked view and remade by the store. An anchor one below the point count
+// is the last one allowed.
+TEST(LandmarkCache, NonFiniteNumbersAndStrayAnchorsAreRefused) {
+  TempFolder folder;
+  std::mt19937 random(12);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 2);
+  std::string problem;
+  const auto made = LandmarkStore::Open(source, folder / "cache", problem);
+  const LandmarkCounts counts = made->trees().counts();
+  const LandmarkSections at = SectionsOf(counts);
+  const fs::path cached = made->cacheFile();
+  const std::vector<std::uint8_t> whole = ReadBytes(cached);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::uint32_t lastAnchor = static_cast<std::uint32_t>(
+      at.anchors + 4 * (std::size_t{counts.cascades} * counts.features - 1));
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::uint32_t bits;
+    bool refused;
+  };
+  const auto bitsOf = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+  const Case cases[] = {
+      {"initial shape NaN", at.initialShape + 4 * 3, bitsOf(nan), true},
+      {"threshold infinite", at.splits + 8, bitsOf(-inf), true},
+      {"leaf NaN", at.leaves + 4 * 17, bitsOf(nan), true},
+      {"delta NaN", at.deltas + 4 * 5, bitsOf(nan), true},
+      {"anchor = points", lastAnchor, counts.points, true},
+      {"anchor = points - 1", lastAnchor, counts.points - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes = whole;
+    std::memcpy(bytes.data() + c.offset, &c.bits, sizeof c.bits);
+    const std::span<const std::uint8_t> pieces[] = {bytes};
+    SealLandmarkHeader(bytes.data(), LandmarkFileChecksum(pieces));
+    problem.clear();
+    EXPECT_EQ(LandmarkTrees::Attach(bytes, problem).empty(), c.refused) << problem;
+    EXPECT_EQ(problem.empty(), !c.refused);
+    WriteBytes(cached, bytes);
+    EXPECT_EQ(LandmarkStore::Open(source, folder / "cache", problem)->origin(),
+              c.refused ? Origin::kMadeAndCached : Origin::kMapped);
+  }
+}
+
+// The stamp covers every byte of the model: one changed in the middle of a
+// model of several MiB, its size and time kept, makes the copy again.
+TEST(LandmarkCache, StampCoversTheWholeModel) {
+  TempFolder folder;
+  std::mt19937 random(13);
+  const fs::path source = WriteRandomModel(folder / "big.dat", random, 6, false, 300);
+  SetMtime(source, 0);
+  std::vector<std::uint8_t> bytes = ReadBytes(source);
+  ASSERT_GT(bytes.size(), std::size_t{3} << 20);
+  std::string problem;
+  EXPECT_EQ(LandmarkStore::Open(source, folder / "cache", problem)->origin(),
+            Origin::kMadeAndCached);
+  ParsedLandmarks before, after;
+  ASSERT_TRUE(ReadDlibShapePredictor(bytes, before, problem));
+  // The first byte past the middle whose change leaves a model of the same shape.
+  for (std::size_t offset = bytes.size() / 2;; ++offset) {
+    ASSERT_LT(offset, bytes.size());
+    bytes[offset] ^= 0x01;
+    if (ReadDlibShapePredictor(bytes, after, problem) &&
+        after.leaves.size() == before.leaves.size())
+      break;
+    bytes[offset] ^= 0x01;
+  }
+  WriteBytes(source, bytes);
+  SetMtime(source, 0);
+  EXPECT_EQ(LandmarkStore::Open(source, folder / "cache", problem)->origin(),
+            Origin::kMadeAndCached);
+}
+
+// A cache write that fails is never renamed into place: nothing is left in
+// the folder, and the model is held in memory.
+TEST(CacheWrites, FailedWriteLeavesNothing) {
+  TempFolder folder;
+  std::mt19937 random(14);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 2);
+  fs::create_directory(folder / "cache");
+  FailWritesAfterForTesting(1000);
+  std::string problem;
+  const auto store = LandmarkStore::Open(source, folder / "cache", problem);
+  const dlib::frontal_face_detector detector = LoadFrontalFaceDetector(folder / "cache");
+  FailWritesAfterForTesting(std::nullopt);
+  ASSERT_TRUE(store) << problem;
+  EXPECT_EQ(store->origin(), Origin::kMadeInMemory);
+  EXPECT_GT(detector.num_detectors(), 0u);
+  EXPECT_EQ(FilesIn(folder / "cache"), std::vector<fs::path>{});
+}
+
+// What dead writers left in the cache folder goes, in today's and in the
+// earlier naming; a running process's temporary and other files stay.
+TEST(CacheWrites, DeadWritersTemporariesAreSwept) {
+  TempFolder folder;
+  std::mt19937 random(15);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 2);
+  const fs::path cache = folder / "cache";
+  fs::create_directory(cache);
+  const std::string dead = "2147483000", alive = std::to_string(CurrentProcessId());
+  const std::vector<std::string> gone = {".visage-" + dead + "-3.tmp",
+                                         "model-0123456789abcdef.landmarks." + dead + ".tmp",
+                                         "frontal_face_detector-dlib-19.24.0.dat." + dead + ".tmp"};
+  const std::vector<std::string> kept = {".visage-" + alive + "-3.tmp",
+                                         "model-0123456789abcdef.landmarks." + alive + ".tmp",
+                                         "notes." + dead + ".tmp", "notes.txt"};
+  for (const auto& names : {gone, kept})
+    for (const std::string& name : names) std::ofstream(cache / name) << "x";
+  std::string problem;
+  const fs::path cached = LandmarkStore::Open(source, cache, problem)->cacheFile();
+  std::vector<fs::path> expected = {cached.filename()};
+  for (const std::string& name : kept) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(cache), expected);
+}
+
 // A file where the cache folder must go: the model is made in memory, and
 // works the same.
 TEST(LandmarkCache, UnwritableCacheFallsBackToMemory) {
@@ -272,6 +440,25 @@ TEST(DetectorCache, GivesDlibsDetections) {
   // A damaged copy is made again.
   std::ofstream(fs::directory_iterator(folder / "cache")->path()) << "garbage";
   EXPECT_GT(LoadFrontalFaceDetector(folder / "cache").num_detectors(), 0u);
+}
+
+// A changed byte in the cached detector (in dlib's own bytes, which made its
+// reader divide by zero, in the magic, in the checksum, in the middle) is
+// found before dlib reads it: the copy is made again, byte for byte.
+TEST(DetectorCache, ChangedByteIsFoundAndTheCopyRemade) {
+  TempFolder folder;
+  LoadFrontalFaceDetector(folder / "cache");
+  const fs::path cached = fs::directory_iterator(folder / "cache")->path();
+  const std::vector<std::uint8_t> whole = ReadBytes(cached);
+  for (const std::size_t offset :
+       {std::size_t{16 + 9}, std::size_t{3}, std::size_t{12}, whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE("byte " + std::to_string(offset));
+    std::vector<std::uint8_t> damaged = whole;
+    damaged[offset] = damaged[offset] == 0 ? 1 : 0;
+    WriteBytes(cached, damaged);
+    EXPECT_GT(LoadFrontalFaceDetector(folder / "cache").num_detectors(), 0u);
+    EXPECT_TRUE(ReadBytes(cached) == whole) << "the copy was not made again";
+  }
 }
 
 #ifndef _WIN32
