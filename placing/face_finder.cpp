@@ -268,36 +268,54 @@ FaceSearch FaceFinder::Search(const GrayCopy& copy, const SearchHooks& hooks,
     if (gathered.faces.size() >= most) break;
     gathered.Add(Measure(model, image, QuickBoxOf(box), 1.0, copy.factor), true);
   }
+  // The CNN also boxes faces lying on their side, and the landmarks put an
+  // upright face into such a box: a face the HOG detector finds upright in
+  // the picture turned is the picture's face.
+  const FaceTurn quickTurn = QuickTurnedFace(copy, hooks);
+  if (Cancelled(hooks)) return {};
+  if (quickTurn != FaceTurn::kUpright) {
+    result.turned = quickTurn;
+    return result;
+  }
   result.faces = std::move(gathered.faces);
   if (!result.faces.empty()) return result;
-  result.turned = TurnedFace(copy, hooks, *careful);
+  result.turned = CarefulTurnedFace(copy, hooks, *careful);
   if (result.turned == FaceTurn::kUpright && gathered.refused) result.turned = *gathered.refused;
   if (Cancelled(hooks)) return {};
   return result;
 }
 
+namespace {
+
 // Turned by 180 degrees first: the turn a detector is least likely to
 // mistake for upright, and the one whose portrait would be upside down.
-FaceTurn FaceFinder::TurnedFace(const GrayCopy& copy, const SearchHooks& hooks,
-                                const CnnFaceDetector& careful) const {
-  constexpr int kQuarters[] = {2, 1, 3};
-  const auto turnOf = [](int quarters) {
-    return quarters == 2 ? FaceTurn::kUpsideDown : FaceTurn::kSideways;
-  };
-  const Model* model = m_model.get();
-  std::vector<GrayCopy> turned;
-  for (const int quarters : kQuarters) turned.push_back(Turned(copy, quarters));
-  for (std::size_t i = 0; i < turned.size(); ++i) {
+constexpr int kQuarters[] = {2, 1, 3};
+
+FaceTurn TurnOfQuarters(int quarters) {
+  return quarters == 2 ? FaceTurn::kUpsideDown : FaceTurn::kSideways;
+}
+
+}  // namespace
+
+FaceTurn FaceFinder::QuickTurnedFace(const GrayCopy& copy, const SearchHooks& hooks) const {
+  for (const int quarters : kQuarters) {
     if (Cancelled(hooks)) return FaceTurn::kUpright;
-    const dlib::array2d<unsigned char> image = ToDlib(turned[i]);
+    const dlib::array2d<unsigned char> image = ToDlib(Turned(copy, quarters));
     for (const dlib::rectangle& box : ByConfidence(image))
-      if (Measure(model, image, box, 1.0, 1.0).lines) return turnOf(kQuarters[i]);
+      if (Measure(m_model.get(), image, box, 1.0, 1.0).lines) return TurnOfQuarters(quarters);
   }
-  for (std::size_t i = 0; i < turned.size(); ++i) {
+  return FaceTurn::kUpright;
+}
+
+FaceTurn FaceFinder::CarefulTurnedFace(const GrayCopy& copy, const SearchHooks& hooks,
+                                       const CnnFaceDetector& careful) const {
+  for (const int quarters : kQuarters) {
     if (Cancelled(hooks)) return FaceTurn::kUpright;
-    const dlib::array2d<unsigned char> image = ToDlib(turned[i]);
-    for (const CarefulBox& box : careful.Detect(turned[i], kTurnedCarefulLongSide))
-      if (Measure(model, image, QuickBoxOf(box), 1.0, 1.0).lines) return turnOf(kQuarters[i]);
+    const GrayCopy turned = Turned(copy, quarters);
+    const dlib::array2d<unsigned char> image = ToDlib(turned);
+    for (const CarefulBox& box : careful.Detect(turned, kTurnedCarefulLongSide))
+      if (Measure(m_model.get(), image, QuickBoxOf(box), 1.0, 1.0).lines)
+        return TurnOfQuarters(quarters);
   }
   return FaceTurn::kUpright;
 }

@@ -84,10 +84,12 @@ class FaceFinder {
   struct Model;
   // The CNN detector, read on first use; null without one.
   const CnnFaceDetector* Careful() const;
-  // How the face of a picture without an upright one lies, looked for by
-  // both detectors on the picture turned; kUpright when there is none.
-  FaceTurn TurnedFace(const GrayCopy& copy, const SearchHooks& hooks,
-                      const CnnFaceDetector& careful) const;
+  // How the face of a picture lies that has no upright face the HOG
+  // detector finds: looked for by it, then by the CNN, on the picture turned
+  // by 180, 90 and 270 degrees; kUpright when neither finds one.
+  FaceTurn QuickTurnedFace(const GrayCopy& copy, const SearchHooks& hooks) const;
+  FaceTurn CarefulTurnedFace(const GrayCopy& copy, const SearchHooks& hooks,
+                             const CnnFaceDetector& careful) const;
 
   std::unique_ptr<Model> m_model;
   std::string m_problem;
