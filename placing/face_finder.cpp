@@ -39,6 +39,12 @@ constexpr double kBoxChinAt = 1.08;
 constexpr double kCarefulBoxSize = 0.91;
 constexpr double kCarefulBoxDown = 0.15;
 
+// The HOG detector's least score for a face in the picture turned. Below it
+// lie the faces it makes out in the turned strokes of a drawing whose face
+// the CNN found upright (0.07 on the pencil sketch of the tests' face,
+// whose photo turned scores 0.65).
+constexpr double kTurnedQuickScore = 0.3;
+
 dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
   dlib::array2d<unsigned char> image(copy.height, copy.width);
   for (int y = 0; y < copy.height; ++y)
@@ -68,23 +74,46 @@ GrayCopy Turned(const GrayCopy& copy, int quarters) {
   return turned;
 }
 
+// `copy` at half its size (each pixel the mean of four) while its long side
+// is over `longSide`.
+GrayCopy Reduced(const GrayCopy& copy, int longSide) {
+  if (std::max(copy.width, copy.height) <= longSide) return copy;
+  GrayCopy half;
+  half.width = copy.width / 2;
+  half.height = copy.height / 2;
+  half.factor = copy.factor * 2;
+  half.pixels.resize(static_cast<std::size_t>(half.width) * half.height);
+  for (int y = 0; y < half.height; ++y) {
+    const std::uint8_t* top = copy.pixels.data() + static_cast<std::size_t>(2 * y) * copy.width;
+    const std::uint8_t* bottom = top + copy.width;
+    for (int x = 0; x < half.width; ++x)
+      half.pixels[static_cast<std::size_t>(y) * half.width + x] = static_cast<std::uint8_t>(
+          (top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) / 4);
+  }
+  return half;
+}
+
 // The detector keeps scratch space between calls, so each thread has its own
 // copy of the one the process read (see face_detector_cache.h).
 struct ThreadDetector {
   dlib::frontal_face_detector detector = SharedFrontalFaceDetector();
 };
 
-// Every face the detector finds, the most confident first (by its score,
-// not its size).
-std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
+// Every face the detector finds with its score, the most confident first
+// (by its score, not its size).
+std::vector<dlib::rect_detection> Scored(const dlib::array2d<unsigned char>& image) {
   struct Site;
   std::vector<dlib::rect_detection> found;
   ThreadScratch<ThreadDetector, Site>().detector(image, found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.detection_confidence > b.detection_confidence;
   });
+  return found;
+}
+
+std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
   std::vector<dlib::rectangle> boxes;
-  for (const dlib::rect_detection& detection : found) boxes.push_back(detection.rect);
+  for (const dlib::rect_detection& detection : Scored(image)) boxes.push_back(detection.rect);
   return boxes;
 }
 
@@ -298,11 +327,14 @@ FaceTurn TurnOfQuarters(int quarters) {
 }  // namespace
 
 FaceTurn FaceFinder::QuickTurnedFace(const GrayCopy& copy, const SearchHooks& hooks) const {
+  const GrayCopy reduced = Reduced(copy, kTurnedQuickLongSide);
   for (const int quarters : kQuarters) {
     if (Cancelled(hooks)) return FaceTurn::kUpright;
-    const dlib::array2d<unsigned char> image = ToDlib(Turned(copy, quarters));
-    for (const dlib::rectangle& box : ByConfidence(image))
-      if (Measure(m_model.get(), image, box, 1.0, 1.0).lines) return TurnOfQuarters(quarters);
+    const dlib::array2d<unsigned char> image = ToDlib(Turned(reduced, quarters));
+    for (const dlib::rect_detection& found : Scored(image))
+      if (found.detection_confidence >= kTurnedQuickScore &&
+          Measure(m_model.get(), image, found.rect, 1.0, 1.0).lines)
+        return TurnOfQuarters(quarters);
   }
   return FaceTurn::kUpright;
 }

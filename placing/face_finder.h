@@ -15,10 +15,11 @@ namespace visage::placing {
 
 // Long side of the copy the detector looks at.
 inline constexpr int kDetectionLongSide = 800;
-// Long side of the copies the CNN looks at when it searches the picture
-// turned: only faces of a fifth of the picture or more, to keep the search
-// of a picture without a face short.
-inline constexpr int kTurnedCarefulLongSide = 200;
+// Long sides of the copies the two detectors look at when they search the
+// picture turned: only faces of a fifth (HOG) or a quarter (CNN) of the
+// picture or more, to keep the search of a picture without a face short.
+inline constexpr int kTurnedQuickLongSide = 400;
+inline constexpr int kTurnedCarefulLongSide = 160;
 
 class CnnFaceDetector;
 
