@@ -5,11 +5,10 @@
 
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
-#include "editing/current_source.h"
-#include "editing/editing_state.h"
-#include "editing/proposed_placements.h"
-#include "editing/taken_proposals.h"
+#include "dialog/current_source.h"
+#include "dialog/taken_proposals.h"
 #include "placing/placing_messages.h"
+#include "portrait/proposed_placements.h"
 
 namespace visage {
 namespace {
@@ -33,7 +32,7 @@ void AutoPlacer::Press() {
     return;
   }
   // Again on the same source: the next face, round to the first after the last.
-  const bool again = g_proposalsTaken && m_faceSerial == CurrentSourceSerial() && m_face >= 0;
+  const bool again = ProposalsTaken() && m_faceSerial == CurrentSourceSerial() && m_face >= 0;
   const int count = static_cast<int>(faces->size());
   TakeFace(again && count > 0 ? (m_face + 1) % count : 0);
 }
@@ -50,7 +49,7 @@ void AutoPlacer::ProposalsReady() {
   m_waiting = false;
   // On its own only for a picture just chosen: a recipe's placements, or
   // kinds the user went on to, stay.
-  const bool untouched = !g_proposalsTaken && g_step == 0 && g_furthestStep <= 0;
+  const bool untouched = PortraitUntouched();
   if (asked || (m_automatic && untouched && !m_dialog.AnswerPending())) {
     TakeFace(0);
   } else if (faces->empty()) {

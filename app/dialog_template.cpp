@@ -1,6 +1,6 @@
 #include "app/dialog_template.h"
 
-#include "editing/control_ids.h"
+#include "dialog/control_ids.h"
 
 namespace visage {
 

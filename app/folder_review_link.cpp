@@ -6,15 +6,14 @@
 
 #include "app/review_window.h"
 #include "app/visage_dlg.h"
-#include "editing/companion_handlers.h"
-#include "editing/control_ids.h"
-#include "editing/current_source.h"
+#include "dialog/companion_handlers.h"
+#include "dialog/control_ids.h"
+#include "dialog/current_source.h"
 #include "imaging/utf8_path.h"
+#include "portrait/output_folder.h"
 
 namespace visage {
 namespace {
-
-constexpr char kOutputFolder[] = "BMPOUT";
 
 // The dialog's number (a folder's first row takes it); empty or unreadable
 // counts as 1.
@@ -53,7 +52,7 @@ void FolderReviewLink::ChooseFolder(QWidget* parent) {
     m_window->SetOpenRow([this](std::size_t index, const ReviewRow&) { OpenRow(index); });
   }
   m_openedRow.reset();
-  m_window->OpenFolder(PathFromUtf8(*folder), FirstNumber(*m_dialog), kOutputFolder);
+  m_window->OpenFolder(PathFromUtf8(*folder), FirstNumber(*m_dialog), kOutputFolderName);
   m_window->show();
   m_window->raise();
   m_window->activateWindow();

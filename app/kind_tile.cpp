@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "app/preview_layout.h"
-#include "editing/portrait_kinds.h"
+#include "portrait/portrait_kinds.h"
 
 namespace visage {
 

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QRegion>
 
-#include "editing/crop_geometry.h"
-#include "editing/current_source.h"
-#include "editing/portrait_kinds.h"
+#include "dialog/current_source.h"
 #include "imaging/masks.h"
+#include "portrait/crop_geometry.h"
+#include "portrait/portrait_kinds.h"
 
 namespace visage {
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/visage_dlg.h"
-#include "editing/companion_handlers.h"
+#include "dialog/companion_handlers.h"
 
 namespace visage {
 

@@ -89,4 +89,31 @@ TileLayout FitTiles(QSize area, QSize label) {
   return best ? *best : Lay(kArrangements[0], kSmallest, false, label);
 }
 
+SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area) {
+  constexpr int kWanted = 1250;
+  constexpr int kLeast = 300;
+  const int right = area.right() - dialog.right();
+  const int left = dialog.left() - area.left();
+  // The screen's whole height: the tall kind 33 is what needs it.
+  const int height = area.height();
+  const int top = area.top();
+  // As wide as wanted where the screen allows, beside the dialog as it stands
+  // if it can, else with the dialog moved over.
+  const int width = std::min(kWanted, area.width() - dialog.width());
+  if (right >= width) return {dialog, {dialog.right() + 1, top, width, height}};
+  if (left >= width) return {dialog, {dialog.left() - width, top, width, height}};
+  if (width >= kLeast) {
+    const int x = area.left() + (area.width() - dialog.width() - width) / 2;
+    const QRect moved = dialog.translated(x - dialog.left(), 0);
+    return {moved, {moved.right() + 1, top, width, height}};
+  }
+  const int half = std::min(kWanted, area.width()) / 2;
+  return {dialog, {area.right() + 1 - half, top, half, height}};
+}
+
+QMargins FrameMarginsOf(const QRect& frame, const QRect& inner) {
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
 }  // namespace visage

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <array>
 
-#include "editing/portrait_kinds.h"
+#include "portrait/portrait_kinds.h"
 
 namespace visage {
 
@@ -30,5 +31,21 @@ QSize KindPictureSize(int kindIndex);
 // Two arrangements are tried: 32 over 34, 35 over 36 and 33 beside; or 32
 // over 34 over 35 beside 36, and 33 beside.
 TileLayout FitTiles(QSize area, QSize label);
+
+// Where the dialog and the preview go, as frame geometries on `area`.
+struct SideBySide {
+  QRect dialog;
+  QRect preview;
+};
+
+// The preview as wide as it wants or the screen allows beside the dialog: to
+// its right where that fits, else to its left; where neither side has that
+// room, the dialog moves over so both fit side by side (a 1366- or
+// 1920-pixel screen); on a screen narrower still, the preview takes the right
+// half, over the dialog.
+SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area);
+
+// The window manager's frame around `inner` when the whole window is `frame`.
+QMargins FrameMarginsOf(const QRect& frame, const QRect& inner);
 
 }  // namespace visage

@@ -26,6 +26,7 @@
 
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
+#include "app/dialog_input_filter.h"
 #include "app/folder_review_link.h"
 #include "app/kind_tile.h"
 #include "app/mask_overlay.h"
@@ -33,11 +34,12 @@
 #include "app/preview_layout.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
-#include "editing/companion_handlers.h"
-#include "editing/current_source.h"
-#include "editing/portrait_kinds.h"
-#include "editing/recipe.h"
+#include "dialog/companion_handlers.h"
+#include "dialog/current_source.h"
 #include "imaging/masks.h"
+#include "portrait/output_folder.h"
+#include "portrait/portrait_kinds.h"
+#include "portrait/recipe.h"
 
 namespace visage {
 namespace {
@@ -95,8 +97,11 @@ PreviewWindow::PreviewWindow(CVisageDlg* dialog)
   layout->addWidget(CreateControls());
   m_maskOverlay = new MaskOverlay(dialog->cropView());
   m_maskOverlay->hide();
-  dialog->installEventFilter(this);
-  dialog->cropView()->installEventFilter(this);
+  new DialogInputFilter(
+      dialog,
+      {[this] { ScheduleRefresh(); }, [this] { return m_zoomAboutPointer->isChecked(); },
+       [this](QMenu& menu) { AddFrameMenuEntries(menu); }},
+      this);
   dialog->SetPreview(this);
   dialog->pictureKeys().AddWindow(this);
   ShowPlacements();
@@ -235,10 +240,7 @@ void PreviewWindow::PlaceBesideDialog() {
 }
 
 QMargins PreviewWindow::FrameMargins(const QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  const QRect inner = window->geometry();
-  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-          frame.bottom() - inner.bottom()};
+  return FrameMarginsOf(window->frameGeometry(), window->geometry());
 }
 
 // Placed again once the window manager has framed the window (no event says
@@ -249,28 +251,6 @@ bool PreviewWindow::event(QEvent* event) {
     QTimer::singleShot(0, this, [this] { PlaceBesideDialog(); });
   }
   return QWidget::event(event);
-}
-
-SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area) {
-  constexpr int kWanted = 1250;
-  constexpr int kLeast = 300;
-  const int right = area.right() - dialog.right();
-  const int left = dialog.left() - area.left();
-  // The screen's whole height: the tall kind 33 is what needs it.
-  const int height = area.height();
-  const int top = area.top();
-  // As wide as wanted where the screen allows, beside the dialog as it stands
-  // if it can, else with the dialog moved over.
-  const int width = std::min(kWanted, area.width() - dialog.width());
-  if (right >= width) return {dialog, {dialog.right() + 1, top, width, height}};
-  if (left >= width) return {dialog, {dialog.left() - width, top, width, height}};
-  if (width >= kLeast) {
-    const int x = area.left() + (area.width() - dialog.width() - width) / 2;
-    const QRect moved = dialog.translated(x - dialog.left(), 0);
-    return {moved, {moved.right() + 1, top, width, height}};
-  }
-  const int half = std::min(kWanted, area.width()) / 2;
-  return {dialog, {area.right() + 1 - half, top, half, height}};
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
@@ -377,8 +357,8 @@ void PreviewWindow::OpenRecipe() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("配方(*.json)"), QStringLiteral("所有文件(*.*)")});
-    if (QDir(QStringLiteral("BMPOUT/recipes")).exists())
-      dialog.setDirectory(QStringLiteral("BMPOUT/recipes"));
+    const QString recipes = QString::fromUtf8(kOutputFolderName) + QStringLiteral("/recipes");
+    if (QDir(recipes).exists()) dialog.setDirectory(recipes);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       path = dialog.selectedFiles().first().toStdString();
   }
@@ -387,60 +367,19 @@ void PreviewWindow::OpenRecipe() {
   ScheduleRefresh();
 }
 
-bool PreviewWindow::HandleWheel(QWheelEvent* event) {
-  const QRect frame = m_dialog->cropView()->geometry();
-  const QPoint at = event->position().toPoint();
-  if (!m_zoomAboutPointer->isChecked() || !frame.contains(at) || event->angleDelta().y() == 0)
-    return false;
-  if (m_dialog->AnswerPending()) return true;
-  const QPoint inFrame = at - frame.topLeft();
-  OnZoomAbout(*m_dialog, event->angleDelta().y(), {inFrame.x(), inFrame.y()});
-  return true;
-}
-
 void PreviewWindow::TakeProposals() { m_dialog->autoPlacer().Press(); }
 
-void PreviewWindow::ShowFrameMenu(const QPoint& globalPos) {
-  QMenu menu(m_dialog);
-  // The dialog's own "自动放置" entry, with its shortcut, stands first.
-  QAction* take = m_dialog->takeProposalsAction();
-  take->setEnabled(PortraitInMaking());
-  menu.addAction(take);
-  menu.addSeparator();
+void PreviewWindow::AddFrameMenuEntries(QMenu& menu) {
   menu.addAction(QStringLiteral("显示预览窗口"), this, [this] {
     ShowBesideDialog();
     raise();
   });
   menu.addAction(QStringLiteral("打开配方…"), this, [this] { OpenRecipe(); });
   menu.addAction(m_openPhotoFolderAction);
-  menu.exec(globalPos);
-  take->setEnabled(true);  // the shortcut stays live; taking checks for itself
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_tileArea) {
-    if (event->type() == QEvent::Resize) LayOutTiles();
-    return false;
-  }
-  if (watched == m_dialog->cropView()) {
-    if (event->type() == QEvent::Paint) ScheduleRefresh();
-    return false;
-  }
-  switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-      ScheduleRefresh();
-      break;
-    case QEvent::Wheel:
-      return HandleWheel(static_cast<QWheelEvent*>(event));
-    case QEvent::ContextMenu: {
-      auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-      if (!m_dialog->cropView()->geometry().contains(menuEvent->pos())) break;
-      ShowFrameMenu(menuEvent->globalPos());
-      return true;
-    }
-    default:
-      break;
-  }
+  if (watched == m_tileArea && event->type() == QEvent::Resize) LayOutTiles();
   return false;
 }
 

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "app/preview_layout.h"
-#include "editing/preview_port.h"
-#include "editing/preview_renderer.h"
+#include "dialog/preview_port.h"
+#include "dialog/preview_renderer.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QGridLayout;
 
@@ -24,19 +25,6 @@ class CVisageDlg;
 class FolderReviewLink;
 class KindTile;
 class MaskOverlay;
-
-// Where the dialog and the preview go, as frame geometries on `area`.
-struct SideBySide {
-  QRect dialog;
-  QRect preview;
-};
-
-// The preview as wide as it wants or the screen allows beside the dialog: to
-// its right where that fits, else to its left; where neither side has that
-// room, the dialog moves over so both fit side by side (a 1366- or
-// 1920-pixel screen); on a screen narrower still, the preview takes the right
-// half, over the dialog.
-SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area);
 
 // The companion window "预览": the five kinds as their files will hold them,
 // a way back to an earlier kind, the keyboard moves, recipes and where the
@@ -98,8 +86,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void OpenRecipe();
   void TakeProposals();
   void OpenFolder();
-  bool HandleWheel(QWheelEvent* event);
-  void ShowFrameMenu(const QPoint& globalPos);
+  void AddFrameMenuEntries(QMenu& menu);
   static void RememberOpen(bool open);
 
   CVisageDlg* m_dialog;

@@ -7,7 +7,7 @@
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
 #include "app/visage_dlg.h"
-#include "editing/current_source.h"
+#include "dialog/current_source.h"
 
 namespace visage {
 namespace {

@@ -3,10 +3,10 @@
 #include <map>
 #include <system_error>
 
-#include "editing/proposed_placements.h"
 #include "imaging/trace_marks.h"
 #include "placing/landmark_model.h"
 #include "placing/shared_face_finder.h"
+#include "portrait/proposed_placements.h"
 
 namespace visage {
 namespace {

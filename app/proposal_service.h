@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "editing/dialog_port.h"
-#include "editing/latest_job_worker.h"
-#include "editing/loaded_source.h"
+#include "dialog/dialog_port.h"
+#include "jobs/latest_job_worker.h"
 #include "placing/proposal.h"
+#include "portrait/loaded_source.h"
 
 namespace visage {
 

@@ -16,11 +16,11 @@
 #include <charconv>
 #include <system_error>
 
-#include "editing/contact_sheet.h"
-#include "editing/folder_pictures.h"
-#include "editing/folder_pool.h"
-#include "editing/folder_save.h"
-#include "placing/shared_face_finder.h"
+#include "folder/contact_sheet.h"
+#include "folder/folder_pictures.h"
+#include "folder/folder_save.h"
+#include "folder/search_run.h"
+#include "jobs/thread_start.h"
 
 namespace visage {
 namespace {
@@ -55,9 +55,7 @@ QImage RowOutputs(const KindCanvases* canvases) {
 ReviewWindow::Search ReviewWindow::FaceSearch() {
   // The process's one finder, the dialog's face search shares it; asked for
   // by the first row searched, not when the window opens.
-  return [](const std::filesystem::path& picture, KindCanvases* canvases) {
-    return SearchPicture(picture, *placing::SharedFaceFinder(), canvases);
-  };
+  return SharedFinderSearch();
 }
 
 ReviewWindow::Render ReviewWindow::KindRenderer() { return RenderPictureKinds; }
@@ -129,26 +127,25 @@ void ReviewWindow::StopWork() {
   ++m_generation;  // whatever is still queued belongs to what is stopped
   m_pool.reset();  // cancels and waits for the rows in hand
   m_cancelSave = true;
-  if (m_saver.joinable()) m_saver.join();
-  for (std::thread& renderer : m_renderers)
-    if (renderer.joinable()) renderer.join();
-  m_renderers.clear();
+  m_saver.Cancel();
+  m_saving = false;
+  m_renders.Cancel();
   m_cancelSave = false;
 }
 
 bool ReviewWindow::OpenFolder(const std::filesystem::path& folder, std::int32_t firstNumber,
                               const std::filesystem::path& outputFolder) {
   StopWork();
-  std::string error;
-  std::vector<std::filesystem::path> pictures = ListFolderPictures(folder, error);
-  if (error.empty() && pictures.empty())
+  auto pictures = ListFolderPictures(folder);
+  std::string error = pictures ? std::string() : FailureText(pictures.error());
+  if (pictures && pictures->empty())
     error = folder.string() + "：文件夹中没有 BMP、PNG 或 JPEG 图片";
   if (!error.empty()) {
     SetStatus(Q(error), true);
     return false;
   }
   m_folder = folder;
-  m_review = std::make_unique<FolderReview>(std::move(pictures), firstNumber, outputFolder);
+  m_review = std::make_unique<FolderReview>(std::move(*pictures), firstNumber, outputFolder);
   m_showing = true;
   m_table->setRowCount(0);
   m_table->setRowCount(static_cast<int>(m_review->rows().size()));
@@ -160,24 +157,14 @@ bool ReviewWindow::OpenFolder(const std::filesystem::path& folder, std::int32_t 
   const std::uint64_t generation = m_generation;
   std::vector<std::filesystem::path> paths;
   for (const ReviewRow& row : m_review->rows()) paths.push_back(row.path);
-  m_pool = std::make_unique<FolderPool>(
-      paths.size(), FolderPool::CoreCount(),
-      [this, generation, search = m_search, paths](std::size_t index) {
-        KindCanvases canvases;
-        PictureSearch found = search(paths[index], &canvases);
-        QImage outputs = RowOutputs(found.faces.empty() ? nullptr : &canvases);
+  m_pool = StartFolderSearch(
+      std::move(paths), CoreCount(), m_search, true,
+      [this, generation](std::size_t index, PictureSearch found, const KindCanvases* canvases) {
+        QImage outputs = RowOutputs(found.faces.empty() ? nullptr : canvases);
         QMetaObject::invokeMethod(
             this,
             [this, generation, index, found = std::move(found), outputs]() mutable {
               Arrive(generation, index, std::move(found), outputs);
-            },
-            Qt::QueuedConnection);
-      },
-      [this, generation](std::size_t index, const std::string& what) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, index, what] {
-              Arrive(generation, index, {what, {}, 0, 0}, RowOutputs(nullptr));
             },
             Qt::QueuedConnection);
       });
@@ -228,7 +215,7 @@ void ReviewWindow::ShowProgress() {
   m_progress->setRange(0, static_cast<int>(total));
   m_progress->setValue(static_cast<int>(done));
   m_count->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
-  m_saveAll->setEnabled(total > 0 && done == total && !m_saver.joinable());
+  m_saveAll->setEnabled(total > 0 && done == total && !m_saving);
 }
 
 void ReviewWindow::ApplyFilter() {
@@ -278,7 +265,7 @@ void ReviewWindow::NextFace() {
 void ReviewWindow::RenderRow(std::size_t index) {
   const ReviewRow& row = m_review->row(index);
   const std::uint64_t generation = m_generation;
-  m_renderers.emplace_back(
+  m_renders.Post(
       [this, generation, index, path = row.path, placements = row.placements, render = m_render] {
         KindCanvases canvases;
         const bool rendered = render(path, placements, canvases);
@@ -304,7 +291,7 @@ void ReviewWindow::RowSaved(std::size_t index, std::int32_t number, const Placem
 }
 
 void ReviewWindow::SaveAll() {
-  if (!m_review || m_saver.joinable()) return;
+  if (!m_review || m_saving) return;
   const SaveAllPlan plan = m_review->PlanSaveAll();
   if (plan.numbersWithFiles > 0) {
     bool yes = false;
@@ -329,8 +316,9 @@ void ReviewWindow::SaveAll() {
   m_progress->setValue(0);
   m_count->setText(QStringLiteral("保存 0 / %1").arg(m_saveTotal));
   const std::uint64_t generation = m_generation;
-  m_saver = std::thread([this, generation, jobs = SaveJobsOf(*m_review, plan),
-                         folder = m_review->outputFolder()] {
+  m_saving = true;
+  m_saver.Post([this, generation, jobs = SaveJobsOf(*m_review, plan),
+                folder = m_review->outputFolder()] {
     SaveJobs(jobs, folder, m_cancelSave,
              [this, generation](const SaveJob& job, const std::optional<Failure>& failure) {
                QMetaObject::invokeMethod(
@@ -359,25 +347,11 @@ void ReviewWindow::Saved(std::uint64_t generation, std::size_t index,
 
 void ReviewWindow::SaveAllEnded(std::uint64_t generation) {
   if (generation != m_generation) return;
-  if (m_saver.joinable()) m_saver.join();
+  m_saving = false;
   m_cancel->setEnabled(false);
   const bool cancelled = m_cancelSave.exchange(false);
-  std::string summary = "已保存 " + std::to_string(m_saveDone - m_saveFailures.size()) + " 张";
-  if (cancelled) summary += "（已取消）";
-  const SaveAllPlan left = m_review->PlanSaveAll();
-  if (!left.skipped.empty()) {
-    summary += "；未保存：";
-    for (const std::size_t i : left.skipped) {
-      const ReviewRow& row = m_review->row(i);
-      summary += "\n" + row.name + "（" + MarkText(row) + "）";
-    }
-  }
-  for (const std::string& failure : m_saveFailures) summary += "\n失败：" + failure;
-  const std::filesystem::path manifest = FolderManifestPath(m_review->outputFolder(), m_folder);
-  if (const auto failure = WriteFolderManifest(*m_review, manifest))
-    summary += "\n清单未能写入：" + failure->file + "：" + failure->reason;
-  else
-    summary += "\n清单：" + manifest.string();
+  const std::string summary = FinishSaveAll(*m_review, m_folder, m_saveDone - m_saveFailures.size(),
+                                            cancelled, m_saveFailures);
   SetStatus(Q(summary), !m_saveFailures.empty());
   ShowProgress();
 }
@@ -390,9 +364,8 @@ void ReviewWindow::SetStatus(const QString& text, bool problem) {
 
 void ReviewWindow::WaitForTesting() {
   if (m_pool) m_pool->Wait();
-  if (m_saver.joinable()) m_saver.join();
-  for (std::thread& renderer : m_renderers)
-    if (renderer.joinable()) renderer.join();
+  m_saver.WaitIdle();
+  m_renders.WaitIdle();
 }
 
 bool ReviewWindow::eventFilter(QObject* watched, QEvent* event) {

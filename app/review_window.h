@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "editing/folder_review.h"
-#include "editing/folder_search.h"
+#include "folder/folder_review.h"
+#include "folder/folder_search.h"
 #include "imaging/failure.h"
+#include "jobs/job_queue.h"
 
 class QCheckBox;
 class QLabel;
@@ -109,12 +109,13 @@ class ReviewWindow : public QWidget {
   std::optional<bool> m_replaceAnswer;
 
   // "全部保存" in the background.
-  std::thread m_saver;
+  JobQueue m_saver;
+  bool m_saving = false;
   std::atomic<bool> m_cancelSave{false};
   std::size_t m_saveTotal = 0;
   std::size_t m_saveDone = 0;
   std::vector<std::string> m_saveFailures;
-  std::vector<std::thread> m_renderers;
+  JobQueue m_renders;  // a row's outputs for another face, in the order asked
 
   QTableWidget* m_table = nullptr;
   QProgressBar* m_progress = nullptr;

@@ -19,10 +19,10 @@
 #include "app/picture_keys.h"
 #include "app/proposal_command.h"
 #include "app/proposal_service.h"
-#include "editing/control_ids.h"
-#include "editing/current_source.h"
-#include "editing/handlers.h"
-#include "editing/preview_port.h"
+#include "dialog/control_ids.h"
+#include "dialog/current_source.h"
+#include "dialog/handlers.h"
+#include "dialog/preview_port.h"
 #include "placing/landmark_model.h"
 
 namespace visage {

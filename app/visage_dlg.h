@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/start_folder.h"
-#include "editing/dialog_port.h"
+#include "dialog/dialog_port.h"
 
 class QAction;
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QWheelEvent>
 
 #include "app/visage_dlg.h"
-#include "editing/control_ids.h"
-#include "editing/handlers.h"
+#include "dialog/control_ids.h"
+#include "dialog/handlers.h"
 
 namespace visage {
 namespace {

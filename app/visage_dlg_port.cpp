@@ -8,7 +8,7 @@
 #include "app/crop_view_widget.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
-#include "editing/control_ids.h"
+#include "dialog/control_ids.h"
 #include "imaging/trace_marks.h"
 
 namespace visage {

@@ -3,14 +3,16 @@
 #include <fstream>
 #include <mutex>
 #include <ostream>
-#include <system_error>
-#include <thread>
 
 #include "cli/batch_inputs.h"
 #include "cli/commands.h"
 #include "cli/folder_inputs.h"
 #include "cli/manifest.h"
+#include "cli/options.h"
 #include "imaging/utf8_path.h"
+#include "jobs/folder_pool.h"
+#include "jobs/thread_start.h"
+#include "portrait/make_portrait.h"
 
 namespace visage::cli {
 namespace {
@@ -34,16 +36,9 @@ constexpr const char kBatchUsage[] =
     "               cores are capped to the number of cores)\n"
     "  --           ends the options: what follows are inputs\n";
 
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "visage-cli batch: " << problem << "\n" << kBatchUsage;
-  return kExitUsage;
-}
-
-int CoreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
 struct BatchOptions {
   std::vector<std::filesystem::path> inputs;
-  std::filesystem::path folder = "BMPOUT";
+  std::filesystem::path folder = kOutputFolderName;
   int jobs = CoreCount();
   std::int32_t number = 1;  // of a picture folder's first picture
   bool help = false;
@@ -53,37 +48,31 @@ struct BatchOptions {
 // it finishes; returns how many failed.
 int RunLines(const std::vector<ManifestLine>& lines, const BatchOptions& options,
              std::ostream& err) {
-  std::atomic<std::size_t> next{0};
   std::atomic<int> failed{0};
   std::mutex report;
   std::size_t done = 0;
-  auto worker = [&] {
-    for (std::size_t i; (i = next++) < lines.size();) {
-      const ManifestLine& line = lines[i];
-      std::string problem = line.error;
-      std::vector<std::string> notes;
-      if (problem.empty()) {
-        if (const auto failure = MakePortrait(line.job, options.folder, notes)) {
-          problem = FailureLine(*failure);
-        }
-      }
-      if (!problem.empty()) ++failed;
-      const std::lock_guard lock(report);
-      err << "[" << ++done << "/" << lines.size() << "] " << line.origin << ": "
-          << (problem.empty() ? "ok" : problem);
-      for (const std::string& note : notes) err << "; " << note;
-      err << "\n";
-    }
+  const auto reportLine = [&](std::size_t i, const std::string& problem,
+                              const std::vector<std::string>& notes) {
+    if (!problem.empty()) ++failed;
+    const std::lock_guard lock(report);
+    err << "[" << ++done << "/" << lines.size() << "] " << lines[i].origin << ": "
+        << (problem.empty() ? "ok" : problem);
+    for (const std::string& note : notes) err << "; " << note;
+    err << "\n";
   };
-  const int threads = std::min<int>(options.jobs, static_cast<int>(lines.size()));
-  std::vector<std::thread> pool;
-  try {
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-  } catch (const std::system_error&) {
-    // The batch runs on the threads it got, this one at least.
-  }
-  worker();
-  for (std::thread& thread : pool) thread.join();
+  FolderPool pool(
+      lines.size(), options.jobs,
+      [&](std::size_t i) {
+        const ManifestLine& line = lines[i];
+        std::string problem = line.error;
+        std::vector<std::string> notes;
+        if (problem.empty())
+          if (const auto failure = MakeJobPortrait(line.job, options.folder, notes))
+            problem = FailureText(*failure);
+        reportLine(i, problem, notes);
+      },
+      [&](std::size_t i, const std::string& what) { reportLine(i, what, {}); });
+  pool.Wait();
   return failed;
 }
 
@@ -95,36 +84,13 @@ std::string TakeInput(const std::string& arg, BatchOptions& options) {
 
 // Reads the arguments into `options`; why they are refused, or empty.
 std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (std::string problem = TakeInput(args[i], options); !problem.empty()) return problem;
-      }
-      break;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {};
-    }
-    if ((arg == "--out" || arg == "--jobs" || arg == "--number") && i + 1 >= args.size())
-      return arg + " needs a value";
-    if (arg == "--out") {
-      options.folder = PathFromUtf8(args[++i]);
-      if (options.folder.empty()) return "--out needs a folder name";
-    } else if (arg == "--jobs") {
-      std::int32_t jobs = 0;
-      if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
-      options.jobs = std::min(jobs, CoreCount());
-    } else if (arg == "--number") {
-      if (!ParseNumber(args[++i], options.number)) return "bad number: " + args[i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (std::string problem = TakeInput(arg, options); !problem.empty()) {
-      return problem;
-    }
-  }
-  if (!options.help && options.inputs.empty()) return "no manifest or recipe given";
+  const std::vector<Option> table = {NumberOption(options.number), OutOption(options.folder),
+                                     JobsOption(options.jobs)};
+  const ParsedArguments parsed =
+      ParseArguments(args, table, [&](const std::string& arg) { return TakeInput(arg, options); });
+  options.help = parsed.help;
+  if (!parsed.problem.empty() || parsed.help) return parsed.problem;
+  if (options.inputs.empty()) return "no manifest or recipe given";
   return {};
 }
 
@@ -133,7 +99,7 @@ std::string ParseBatchArgs(const std::vector<std::string>& args, BatchOptions& o
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   BatchOptions options;
   if (const std::string problem = ParseBatchArgs(args, options); !problem.empty()) {
-    return Usage(err, problem);
+    return UsageError(err, "batch", kBatchUsage, problem);
   }
   if (options.help) {
     out << kBatchUsage;

@@ -5,8 +5,8 @@
 #include <map>
 #include <system_error>
 
-#include "editing/recipe.h"
 #include "imaging/file_io.h"
+#include "portrait/recipe.h"
 
 namespace visage::cli {
 namespace {

@@ -1,9 +1,11 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/portrait_job.h"
-#include "editing/portrait_kinds.h"
 #include "imaging/utf8_path.h"
+#include "portrait/make_portrait.h"
+#include "portrait/portrait_kinds.h"
 
 namespace visage::cli {
 namespace {
@@ -22,11 +24,6 @@ constexpr const char kExportUsage[] =
     "  --out DIR                output folder (default BMPOUT, created if missing)\n"
     "  --                       ends the options: what follows is the source\n";
 
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "visage-cli export: " << problem << "\n" << kExportUsage;
-  return kExitUsage;
-}
-
 bool ParseKindPlacement(const std::string& text, PortraitJob& job,
                         std::array<bool, kKindCount>& placed) {
   const auto colon = text.find(':');
@@ -41,7 +38,7 @@ bool ParseKindPlacement(const std::string& text, PortraitJob& job,
 
 struct ExportOptions {
   PortraitJob job;
-  std::filesystem::path folder = "BMPOUT";
+  std::filesystem::path folder = kOutputFolderName;
   bool haveSource = false;
   bool help = false;
   bool automatic = false;
@@ -60,41 +57,31 @@ std::string TakeSource(const std::string& arg, ExportOptions& options) {
 
 // Reads the arguments into `options`; why they are refused, or empty.
 std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--") {
-      for (++i; i < args.size(); ++i) {
-        if (std::string problem = TakeSource(args[i], options); !problem.empty()) return problem;
-      }
-      break;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {};
-    }
-    const bool takesValue =
-        arg == "--number" || arg == "--place" || arg == "--out" || arg == "--face";
-    if (takesValue && i + 1 >= args.size()) return arg + " needs a value";
-    if (arg == "--number") {
-      if (!ParseNumber(args[++i], options.job.number)) return "bad number: " + args[i];
-    } else if (arg == "--place") {
-      if (!ParseKindPlacement(args[++i], options.job, options.placed))
-        return "bad placement: " + args[i];
-    } else if (arg == "--auto") {
-      options.automatic = true;
-    } else if (arg == "--face") {
-      if (!ParseFaceNumber(args[++i], options.job.faceNumber)) return "bad face number: " + args[i];
-      options.faceGiven = true;
-    } else if (arg == "--out") {
-      options.folder = PathFromUtf8(args[++i]);
-      if (options.folder.empty()) return "--out needs a folder name";
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return "unknown option " + arg;
-    } else if (std::string problem = TakeSource(arg, options); !problem.empty()) {
-      return problem;
-    }
-  }
-  if (!options.help && !options.haveSource) return "no source picture given";
+  const std::vector<Option> table = {
+      NumberOption(options.job.number),
+      {"--place", true,
+       [&](const std::string& value) -> std::string {
+         if (!ParseKindPlacement(value, options.job, options.placed))
+           return "bad placement: " + value;
+         return {};
+       }},
+      {"--auto", false,
+       [&](const std::string&) -> std::string {
+         options.automatic = true;
+         return {};
+       }},
+      {"--face", true,
+       [&](const std::string& value) -> std::string {
+         options.faceGiven = true;
+         return FaceOption(options.job.faceNumber).take(value);
+       }},
+      OutOption(options.folder),
+  };
+  const ParsedArguments parsed =
+      ParseArguments(args, table, [&](const std::string& arg) { return TakeSource(arg, options); });
+  options.help = parsed.help;
+  if (!parsed.problem.empty() || parsed.help) return parsed.problem;
+  if (!options.haveSource) return "no source picture given";
   if (options.faceGiven && !options.automatic) return "--face needs --auto";
   return {};
 }
@@ -104,7 +91,7 @@ std::string ParseExportArgs(const std::vector<std::string>& args, ExportOptions&
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ExportOptions options;
   if (const std::string problem = ParseExportArgs(args, options); !problem.empty()) {
-    return Usage(err, problem);
+    return UsageError(err, "export", kExportUsage, problem);
   }
   if (options.help) {
     out << kExportUsage;
@@ -113,10 +100,10 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   PortraitJob& job = options.job;
   for (int i = 0; i < kKindCount; ++i) job.fromFace[i] = options.automatic && !options.placed[i];
   std::vector<std::string> notes;
-  const auto failure = MakePortrait(job, options.folder, notes);
+  const auto failure = MakeJobPortrait(job, options.folder, notes);
   for (const std::string& note : notes) err << job.source.string() << ": " << note << "\n";
   if (failure) {
-    err << "visage-cli export: " << FailureLine(*failure) << "\n";
+    err << "visage-cli export: " << FailureText(*failure) << "\n";
     return kExitFailed;
   }
   for (int i = 0; i < kKindCount; ++i) {

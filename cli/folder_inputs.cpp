@@ -3,7 +3,7 @@
 #include <limits>
 #include <system_error>
 
-#include "editing/folder_pictures.h"
+#include "folder/folder_pictures.h"
 
 namespace visage::cli {
 namespace {
@@ -16,8 +16,13 @@ bool IsFolder(const std::filesystem::path& path) {
 // The folder's pictures; `error` says why there are none.
 std::vector<std::filesystem::path> FolderPictures(const std::filesystem::path& folder,
                                                   std::string& error) {
-  std::vector<std::filesystem::path> pictures = ListFolderPictures(folder, error);
-  if (error.empty() && pictures.empty())
+  auto listed = ListFolderPictures(folder);
+  if (!listed) {
+    error = FailureText(listed.error());
+    return {};
+  }
+  std::vector<std::filesystem::path> pictures = std::move(*listed);
+  if (pictures.empty())
     error = folder.string() + ": no pictures (BMP, PNG, JPEG, WebP, HEIC, AVIF) in this folder";
   return pictures;
 }
@@ -53,11 +58,15 @@ bool IsPictureFolder(const std::filesystem::path& folder) {
 std::vector<ManifestLine> PictureFolderJobs(const std::filesystem::path& folder,
                                             std::int64_t& number, std::string& error) {
   std::vector<ManifestLine> lines;
-  const std::vector<std::filesystem::path> pictures = ListFolderPictures(folder, error);
-  if (error.empty() && pictures.empty())
+  const auto pictures = ListFolderPictures(folder);
+  if (!pictures) {
+    error = FailureText(pictures.error());
+    return lines;
+  }
+  if (pictures->empty())
     error = "no recipe files (*.json) in " + folder.string() +
             ", nor pictures (BMP, PNG, JPEG, WebP, HEIC, AVIF)";
-  for (const std::filesystem::path& picture : pictures) {
+  for (const std::filesystem::path& picture : *pictures) {
     ManifestLine& line = lines.emplace_back();
     line.job.source = picture;
     line.job.fromFace.fill(true);

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "editing/source_path.h"
+#include "portrait/source_path.h"
 
 namespace visage::cli {
 namespace {

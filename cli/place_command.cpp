@@ -3,16 +3,18 @@
 
 #include "cli/commands.h"
 #include "cli/folder_inputs.h"
+#include "cli/options.h"
 #include "cli/portrait_job.h"
 #include "cli/review_run.h"
-#include "editing/folder_pool.h"
-#include "editing/proposed_placements.h"
-#include "editing/source_path.h"
-#include "editing/source_picture.h"
 #include "imaging/file_io.h"
 #include "imaging/utf8_path.h"
+#include "jobs/thread_start.h"
 #include "placing/face_finder.h"
 #include "placing/placing_messages.h"
+#include "portrait/make_portrait.h"
+#include "portrait/proposed_placements.h"
+#include "portrait/source_path.h"
+#include "portrait/source_picture.h"
 
 namespace visage::cli {
 namespace {
@@ -30,11 +32,6 @@ constexpr const char kPlaceUsage[] =
     "               the most confident); a source with fewer faces says how many it has\n"
     "  --sheet FILE also write a contact sheet (PNG) of the sources, as\n"
     "               'visage-cli review --sheet' does\n";
-
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "visage-cli place: " << problem << "\n" << kPlaceUsage;
-  return kExitUsage;
-}
 
 // The manifest line of one source, or the reason there is none. The line
 // names the file that was read: the argument as the system resolves it.
@@ -68,28 +65,18 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::int32_t number = 1;
   std::filesystem::path sheet;
   int faceNumber = 1;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      out << kPlaceUsage;
-      return kExitOk;
-    }
-    if (arg == "--number") {
-      if (i + 1 >= args.size()) return Usage(err, "--number needs a value");
-      if (!ParseNumber(args[++i], number)) return Usage(err, "bad number: " + args[i]);
-    } else if (arg == "--sheet") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--sheet needs a file");
-      sheet = PathFromUtf8(args[++i]);
-    } else if (arg == "--face") {
-      if (i + 1 >= args.size()) return Usage(err, "--face needs a value");
-      if (!ParseFaceNumber(args[++i], faceNumber)) return Usage(err, "bad face number: " + args[i]);
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return Usage(err, "unknown option " + arg);
-    } else {
-      sources.push_back(PathFromUtf8(arg));
-    }
+  const std::vector<Option> table = {NumberOption(number), SheetOption(sheet),
+                                     FaceOption(faceNumber)};
+  const ParsedArguments parsed = ParseArguments(args, table, [&](const std::string& arg) {
+    sources.push_back(PathFromUtf8(arg));
+    return std::string();
+  });
+  if (parsed.help) {
+    out << kPlaceUsage;
+    return kExitOk;
   }
-  if (sources.empty()) return Usage(err, "no source picture given");
+  if (!parsed.problem.empty()) return UsageError(err, "place", kPlaceUsage, parsed.problem);
+  if (sources.empty()) return UsageError(err, "place", kPlaceUsage, "no source picture given");
   std::vector<std::string> problems;
   sources = ExpandSources(sources, problems);
   for (const std::string& problem : problems) err << "visage-cli place: " << problem << "\n";
@@ -115,10 +102,10 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << line << "\n" << std::flush;
   }
   if (!sheet.empty() && !sources.empty()) {
-    FolderReview review(sources, number, "BMPOUT");
+    FolderReview review(sources, number, kOutputFolderName);
     std::ostream quiet(nullptr);  // place has reported each source already
-    if (const auto failure = SearchAll(review, FolderPool::CoreCount(), sheet, quiet)) {
-      err << "visage-cli place: " << FailureLine(*failure) << "\n";
+    if (const auto failure = SearchAll(review, CoreCount(), sheet, quiet)) {
+      err << "visage-cli place: " << FailureText(*failure) << "\n";
       return kExitFailed;
     }
   }

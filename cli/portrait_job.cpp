@@ -6,15 +6,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "editing/folder_save.h"
-#include "editing/messages.h"
-#include "editing/portrait_kinds.h"
-#include "editing/proposed_placements.h"
-#include "editing/source_picture.h"
+#include "folder/folder_save.h"
 #include "imaging/masks.h"
 #include "imaging/source_bmp.h"
 #include "placing/placing_messages.h"
 #include "placing/shared_face_finder.h"
+#include "portrait/make_portrait.h"
+#include "portrait/messages.h"
+#include "portrait/portrait_kinds.h"
+#include "portrait/proposed_placements.h"
+#include "portrait/source_picture.h"
 #include "raster/image.h"
 
 namespace visage::cli {
@@ -30,45 +31,27 @@ placing::Proposal ProposeForSource(std::span<const std::uint8_t> colorBmp,
 
 const placing::FaceFinder& SharedFaceFinder() { return *placing::SharedFaceFinder(); }
 
-std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder) {
-  std::vector<std::string> notes;
-  return MakePortrait(job, folder, notes);
-}
-
-std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
-                                    std::vector<std::string>& notes) {
-  SourcePicture picture;
-  if (auto failure = LoadSourcePicture(job.source, picture, /*alphaImage=*/false)) return failure;
-  if (!picture.note.empty()) notes.push_back(picture.note);
-  const ByteBuffer& colorBmp = picture.colorBmp;
-  Placements placements = job.placements;
-  if (std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end()) {
-    const placing::Proposal proposal = ProposeForSource({colorBmp.data(), colorBmp.size()},
-                                                        SharedFaceFinder(), notes, job.faceNumber);
-    if (!proposal.found) return Failure{job.source.string(), placing::ProposalNotes(proposal)[0]};
-    const Placements proposed = ProposedPlacements(proposal);
-    for (int i = 0; i < kKindCount; ++i)
-      if (job.fromFace[i]) placements[i] = proposed[i];
-  }
-  // One export: the images keep their halvings for the five kinds, nothing else.
-  const raster::Image colorImage = raster::Image::FromBmp32(
-      colorBmp.data(), colorBmp.size(), raster::ImageTone::kColour, raster::ImageReuse::kOneShot);
-  if (job.expectedSize && (colorImage.width() != job.expectedSize->first ||
-                           colorImage.height() != job.expectedSize->second)) {
-    return Failure{job.source.string(), "尺寸已改变：配方记录为 " +
-                                            std::to_string(job.expectedSize->first) + " × " +
-                                            std::to_string(job.expectedSize->second) + "，现在为 " +
-                                            std::to_string(colorImage.width()) + " × " +
-                                            std::to_string(colorImage.height())};
-  }
-  if (auto failure = EnsureOutputFolder(folder)) return failure;
-  const raster::Image alphaImage = AlphaImageOf(picture, colorImage, raster::ImageReuse::kOneShot);
-  const PortraitSource source{colorImage, alphaImage, picture.opaque};
-  return ExportPortrait(source, StandardKinds(), BuiltInMasks(), placements, job.number, folder);
-}
-
-std::string FailureLine(const Failure& failure) {
-  return failure.file.empty() ? failure.reason : failure.file + ": " + failure.reason;
+std::optional<Failure> MakeJobPortrait(const PortraitJob& job, const std::filesystem::path& folder,
+                                       std::vector<std::string>& notes) {
+  PortraitOrder order{job.source, job.number, job.placements, std::nullopt};
+  if (job.expectedSize)
+    order.expectedSize = RecordedSize{job.expectedSize->first, job.expectedSize->second};
+  const bool anyFromFace =
+      std::find(job.fromFace.begin(), job.fromFace.end(), true) != job.fromFace.end();
+  if (!anyFromFace) return MakePortrait(order, folder, &notes);
+  return MakePortrait(
+      order, folder, &notes,
+      [&](const LoadedSource& source, Placements& placements) -> std::optional<Failure> {
+        const ByteBuffer& colorBmp = source.picture().colorBmp;
+        const placing::Proposal proposal = ProposeForSource(
+            {colorBmp.data(), colorBmp.size()}, SharedFaceFinder(), notes, job.faceNumber);
+        if (!proposal.found)
+          return Failure{job.source.string(), placing::ProposalNotes(proposal)[0]};
+        const Placements proposed = ProposedPlacements(proposal);
+        for (int i = 0; i < kKindCount; ++i)
+          if (job.fromFace[i]) placements[i] = proposed[i];
+        return std::nullopt;
+      });
 }
 
 std::string FormatPlacement(const Placement& placement) { return PlacementText(placement); }

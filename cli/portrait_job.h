@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "editing/export_pipeline.h"
 #include "imaging/byte_buffer.h"
 #include "imaging/failure.h"
 #include "placing/proposal.h"
+#include "portrait/export_pipeline.h"
 
 namespace visage::cli {
 
@@ -39,17 +39,12 @@ bool ParseFaceNumber(const std::string& text, int& faceNumber);
 // The face finder every command shares, its landmark model loaded on first use.
 const placing::FaceFinder& SharedFaceFinder();
 
-// Decodes the source and writes its five files into `folder` (created when
-// missing) with the standard kinds and the built-in masks. The failure names
-// the file at fault (the source, the folder or an output file) and why.
-std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder);
-// The same, adding what the user should know about the placements made from
-// the face to `notes`. A source without a face is a failure.
-std::optional<Failure> MakePortrait(const PortraitJob& job, const std::filesystem::path& folder,
-                                    std::vector<std::string>& notes);
-
-// A failure as one line for the terminal: "FILE: REASON", or the reason alone.
-std::string FailureLine(const Failure& failure);
+// Makes the job's portrait in `folder` (see MakePortrait), its kinds marked
+// fromFace placed from the face, adding what the user should know about the
+// source and those placements to `notes`. A source without a face is a
+// failure.
+std::optional<Failure> MakeJobPortrait(const PortraitJob& job, const std::filesystem::path& folder,
+                                       std::vector<std::string>& notes);
 
 // "X,Y,SCALE", the scale in the shortest fixed-point text that reads back to
 // the same float.

@@ -3,10 +3,12 @@
 
 #include "cli/commands.h"
 #include "cli/folder_inputs.h"
+#include "cli/options.h"
 #include "cli/portrait_job.h"
 #include "cli/review_run.h"
-#include "editing/folder_pool.h"
 #include "imaging/utf8_path.h"
+#include "jobs/thread_start.h"
+#include "portrait/make_portrait.h"
 
 namespace visage::cli {
 namespace {
@@ -30,47 +32,25 @@ constexpr const char kReviewUsage[] =
     "  --out DIR     the output folder looked at for existing files (default BMPOUT)\n"
     "  --jobs N      pictures worked on at once (default: all cores)\n";
 
-int Usage(std::ostream& err, const std::string& problem) {
-  err << "visage-cli review: " << problem << "\n" << kReviewUsage;
-  return kExitUsage;
-}
-
 struct ReviewOptions {
   std::vector<std::filesystem::path> sources;
   std::filesystem::path sheet;
-  std::filesystem::path out = "BMPOUT";
+  std::filesystem::path out = kOutputFolderName;
   std::int32_t number = 1;
-  int jobs = FolderPool::CoreCount();
+  int jobs = CoreCount();
   bool help = false;
 };
 
 std::string ParseReviewArgs(const std::vector<std::string>& args, ReviewOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return {};
-    }
-    const bool valued = arg == "--sheet" || arg == "--out" || arg == "--number" || arg == "--jobs";
-    if (valued && i + 1 >= args.size()) return arg + " needs a value";
-    if (valued && args[i + 1].empty()) return arg + " needs a value";
-    if (arg == "--sheet") {
-      options.sheet = PathFromUtf8(args[++i]);
-    } else if (arg == "--out") {
-      options.out = PathFromUtf8(args[++i]);
-    } else if (arg == "--number") {
-      if (!ParseNumber(args[++i], options.number)) return "bad number: " + args[i];
-    } else if (arg == "--jobs") {
-      std::int32_t jobs = 0;
-      if (!ParseNumber(args[++i], jobs) || jobs < 1) return "bad job count: " + args[i];
-      options.jobs = std::min(jobs, FolderPool::CoreCount());
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else {
-      options.sources.push_back(PathFromUtf8(arg));
-    }
-  }
-  if (!options.help && options.sources.empty()) return "no folder or picture given";
+  const std::vector<Option> table = {SheetOption(options.sheet), OutOption(options.out),
+                                     NumberOption(options.number), JobsOption(options.jobs)};
+  const ParsedArguments parsed = ParseArguments(args, table, [&](const std::string& arg) {
+    options.sources.push_back(PathFromUtf8(arg));
+    return std::string();
+  });
+  options.help = parsed.help;
+  if (!parsed.problem.empty() || parsed.help) return parsed.problem;
+  if (options.sources.empty()) return "no folder or picture given";
   return {};
 }
 
@@ -87,7 +67,7 @@ void PrintRows(const FolderReview& review, std::ostream& out) {
 int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ReviewOptions options;
   if (const std::string problem = ParseReviewArgs(args, options); !problem.empty())
-    return Usage(err, problem);
+    return UsageError(err, "review", kReviewUsage, problem);
   if (options.help) {
     out << kReviewUsage;
     return kExitOk;
@@ -102,7 +82,7 @@ int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const auto failure = SearchAll(review, options.jobs, options.sheet, err);
   PrintRows(review, out);
   if (failure) {
-    err << "visage-cli review: " << FailureLine(*failure) << "\n";
+    err << "visage-cli review: " << FailureText(*failure) << "\n";
     return kExitFailed;
   }
   if (!options.sheet.empty()) err << "contact sheet: " << options.sheet.string() << "\n";

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "cli/portrait_job.h"
-#include "editing/contact_sheet.h"
-#include "editing/folder_pool.h"
-#include "editing/folder_search.h"
+#include "folder/contact_sheet.h"
+#include "folder/folder_search.h"
+#include "folder/search_run.h"
 #include "imaging/replace_file.h"
+#include "jobs/folder_pool.h"
 #include "photos/png_writer.h"
 
 namespace visage::cli {
@@ -59,7 +60,6 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
   std::unique_ptr<SheetWriter> writer;
   if (!sheet.empty()) writer = std::make_unique<SheetWriter>(count);
   std::mutex mutex;  // the review and `err`
-  const placing::FaceFinder& finder = SharedFaceFinder();
   // Takes a row's search into the review, reports it and draws its sheet row.
   const auto deliver = [&](std::size_t index, PictureSearch search, const KindCanvases* canvases) {
     SheetRow shown;
@@ -77,19 +77,11 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
     DrawSheetRow(shown, strip);
     writer->Put(index, std::move(strip));
   };
-  FolderPool pool(
-      count, jobs,
-      [&](std::size_t index) {
-        KindCanvases canvases;
-        PictureSearch search =
-            SearchPicture(review.row(index).path, finder, writer ? &canvases : nullptr);
-        deliver(index, std::move(search), &canvases);
-      },
-      [&](std::size_t index, const std::string& what) {
-        // Every row reaches the review and the sheet, even one whose search threw.
-        deliver(index, {what, {}, 0, 0}, nullptr);
-      });
-  pool.Wait();
+  std::vector<std::filesystem::path> pictures;
+  for (const ReviewRow& row : review.rows()) pictures.push_back(row.path);
+  const std::unique_ptr<FolderPool> pool = StartFolderSearch(
+      std::move(pictures), jobs, SharedFinderSearch(), writer != nullptr, deliver);
+  pool->Wait();
   if (writer) return writer->Finish(sheet);
   return std::nullopt;
 }

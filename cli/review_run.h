@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "editing/folder_review.h"
+#include "folder/folder_review.h"
 #include "imaging/failure.h"
 
 namespace visage::cli {

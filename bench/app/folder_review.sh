@@ -11,6 +11,6 @@ build=$(cd "${1:-$root/build}" && pwd)
 folder=${2:-/tmp/visage-folder-bench}
 cmake --build "$build" --target visage bench_folder >/dev/null
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-"$build/bench/editing/bench_folder" "$folder"
+"$build/bench/folder/bench_folder" "$folder"
 QT_QPA_PLATFORM=xcb "$root/tests/e2e/x_session.sh" /usr/bin/python3 \
   "$root/bench/app/folder_review.py" "$build/app/visage" "$folder"

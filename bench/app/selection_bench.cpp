@@ -17,8 +17,8 @@
 
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
-#include "editing/control_ids.h"
-#include "editing/editing_state.h"
+#include "dialog/control_ids.h"
+#include "dialog/editing_state.h"
 
 namespace {
 

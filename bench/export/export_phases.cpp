@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/portrait_job.h"
-#include "editing/export_pipeline.h"
-#include "editing/portrait_kinds.h"
-#include "editing/source_picture.h"
 #include "imaging/masks.h"
 #include "imaging/portrait_writer.h"
 #include "imaging/source_bmp.h"
+#include "portrait/export_pipeline.h"
+#include "portrait/portrait_kinds.h"
+#include "portrait/source_picture.h"
 #include "raster/bitmap.h"
 #include "raster/image.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   SourcePicture picture;
   if (auto failure = LoadSourcePicture(argv[1], picture, /*alphaImage=*/false)) {
-    std::fprintf(stderr, "%s\n", cli::FailureLine(*failure).c_str());
+    std::fprintf(stderr, "%s\n", FailureText(*failure).c_str());
     return 1;
   }
   const auto color =
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const std::string file = std::string(argv[2]) + "/" + PortraitFileName(kFirstKindNumber + i, 1);
     Failure error;
     if (!WritePortraitBmp(canvas.pixels(), file, canvas.width(), canvas.height(), &error)) {
-      std::fprintf(stderr, "%s\n", cli::FailureLine(error).c_str());
+      std::fprintf(stderr, "%s\n", FailureText(error).c_str());
       return 1;
     }
     const double w = Since(start);

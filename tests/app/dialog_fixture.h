@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/visage_dlg.h"
-#include "editing/editing_state.h"
+#include "dialog/editing_state.h"
 #include "modal_answers.h"
 
 namespace visage::testing {

@@ -9,16 +9,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "app/crop_view_widget.h"
 #include "app/qt_translations.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
+#include "dialog/control_ids.h"
+#include "dialog/editing_state.h"
 #include "dialog_fixture.h"
-#include "editing/control_ids.h"
-#include "editing/editing_state.h"
-#include "editing/portrait_kinds.h"
 #include "modal_answers.h"
+#include "portrait/portrait_kinds.h"
 
 using namespace visage;
 using namespace visage::testing;

@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "app/folder_review_link.h"
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/review_window.h"
 #include "app/visage_dlg.h"
+#include "dialog/control_ids.h"
 #include "dialog_fixture.h"
-#include "editing/control_ids.h"
-#include "editing/folder_save.h"
-#include "editing/saved_files.h"
+#include "folder/folder_save.h"
+#include "portrait/saved_files.h"
 #include "process_probe.h"
 
 using namespace visage;

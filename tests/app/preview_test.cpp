@@ -12,16 +12,16 @@
 #include <QtTest>
 #include <cstdlib>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "app/crop_view_widget.h"
 #include "app/kind_tile.h"
 #include "app/preview_window.h"
 #include "app/visage_dlg.h"
+#include "dialog/control_ids.h"
+#include "dialog/editing_state.h"
 #include "dialog_fixture.h"
-#include "editing/control_ids.h"
-#include "editing/editing_state.h"
-#include "editing/portrait_kinds.h"
 #include "modal_answers.h"
+#include "portrait/portrait_kinds.h"
 
 using namespace visage;
 using namespace visage::testing;

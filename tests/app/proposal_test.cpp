@@ -4,20 +4,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../editing/test_bmp.h"
 #include "../placing/face_pictures.h"
+#include "../portrait/test_bmp.h"
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
+#include "dialog/control_ids.h"
+#include "dialog/editing_state.h"
+#include "dialog/handlers.h"
+#include "dialog/taken_proposals.h"
 #include "dialog_fixture.h"
-#include "editing/control_ids.h"
-#include "editing/editing_state.h"
-#include "editing/handlers.h"
-#include "editing/recipe.h"
-#include "editing/taken_proposals.h"
 #include "modal_answers.h"
+#include "portrait/recipe.h"
 #include "process_probe.h"
 
 using namespace visage;
@@ -51,8 +51,8 @@ class ProposalTest : public QObject {
     recipe.sourceHeight = 90;
     recipe.number = 5;
     const QString path = m_dir.filePath("wall.json");
-    std::string error;
-    if (!WriteRecipe(recipe, path.toStdString(), error)) qWarning() << error.c_str();
+    if (const auto failure = WriteRecipe(recipe, path.toStdString()))
+      qWarning() << failure->reason.c_str();
     return path;
   }
   QString Wall() {
@@ -132,8 +132,7 @@ class ProposalTest : public QObject {
     recipe.number = 6;
     for (Placement& placement : recipe.placements) placement = {-3, -4, 1.25f};
     const QString path = m_dir.filePath("face.json");
-    std::string error;
-    QVERIFY(WriteRecipe(recipe, path.toStdString(), error));
+    QVERIFY(!WriteRecipe(recipe, path.toStdString()));
     PreviewWindow preview(m_dialog.get());
     m_dialog->autoPlacer().SetAutomatic(true);   // as the box says, whatever was kept
     AnswerMessageBox(QMessageBox::Ok, nullptr);  // abandon the portrait in the making

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <fstream>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "app/review_window.h"
-#include "editing/saved_files.h"
+#include "portrait/saved_files.h"
 
 using namespace visage;
 using namespace visage::testing;

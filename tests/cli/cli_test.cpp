@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "cli/cli.h"
 #include "cli_fixture.h"
-#include "editing/export_pipeline.h"
-#include "editing/recipe.h"
 #include "imaging/source_bmp.h"
+#include "portrait/export_pipeline.h"
+#include "portrait/recipe.h"
 #include "raster/image.h"
 
 namespace visage::testing {
@@ -307,8 +307,7 @@ TEST_F(CliTest, BatchRemakesPortraitsFromRecipes) {
     r.sourceHeight = 20;
     r.number = number;
     r.placements = {{{-3, 2, 1.5f}, {0, 0, 1.0f}, {4, 4, 0.75f}, {1, 1, 2.0f}, {0, 0, 3.0f}}};
-    std::string error;
-    EXPECT_TRUE(WriteRecipe(r, m_dir / "BMPOUT" / "recipes" / RecipeFileName(number), error));
+    EXPECT_FALSE(WriteRecipe(r, m_dir / "BMPOUT" / "recipes" / RecipeFileName(number)));
   };
   recipe("one.bmp", 1);
   recipe("two.bmp", 2);

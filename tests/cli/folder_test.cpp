@@ -6,17 +6,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "cli/cli.h"
 #include "cli/portrait_job.h"
 #include "cli_fixture.h"
-#include "editing/contact_sheet.h"
-#include "editing/folder_pictures.h"
-#include "editing/folder_save.h"
-#include "editing/folder_search.h"
-#include "editing/recipe.h"
+#include "folder/contact_sheet.h"
+#include "folder/folder_pictures.h"
+#include "folder/folder_save.h"
+#include "folder/folder_search.h"
 #include "imaging/source_bmp.h"
 #include "photos/source_photo.h"
+#include "portrait/recipe.h"
 
 namespace visage::testing {
 namespace {
@@ -195,8 +195,7 @@ TEST_F(FolderTest, FoldersWithoutPicturesAndSheetsThatCannotBeWritten) {
 
 // The rows of the photo folder, searched with the real face finder.
 FolderReview SearchedFolder(const fs::path& photos, std::int32_t first, const fs::path& out) {
-  std::string error;
-  FolderReview review(ListFolderPictures(photos, error), first, out);
+  FolderReview review(*ListFolderPictures(photos), first, out);
   for (std::size_t i = 0; i < review.rows().size(); ++i)
     review.Arrive(i, SearchPicture(review.row(i).path, cli::SharedFaceFinder()));
   return review;
@@ -218,7 +217,7 @@ TEST_F(FolderTest, SaveAllWritesWhatBatchMakesOfItsManifest) {
   const std::atomic<bool> cancel{false};
   EXPECT_EQ(SaveJobs(SaveJobsOf(review, plan), out, cancel,
                      [&](const SaveJob& job, const std::optional<Failure>& failure) {
-                       EXPECT_FALSE(failure) << cli::FailureLine(*failure);
+                       EXPECT_FALSE(failure) << FailureText(*failure);
                        review.Saved(job.row);
                        saved.push_back(job.row);
                      }),

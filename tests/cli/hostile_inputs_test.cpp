@@ -15,11 +15,11 @@
 #include <fstream>
 #include <thread>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "cli/cli.h"
 #include "cli_fixture.h"
-#include "editing/recipe.h"
 #include "imaging/replace_file.h"
+#include "portrait/recipe.h"
 
 namespace visage::testing {
 namespace {
@@ -68,8 +68,7 @@ TEST_F(HostileInputTest, ALinkFollowedByDotDotIsReadAsTheSystemReadsIt) {
   recipe.sourceWidth = 30;
   recipe.sourceHeight = 20;
   recipe.number = 7;
-  std::string error;
-  ASSERT_TRUE(WriteRecipe(recipe, m_dir / "work" / "r.json", error)) << error;
+  ASSERT_FALSE(WriteRecipe(recipe, m_dir / "work" / "r.json"));
   std::string text = ReadAll(m_dir / "work" / "r.json");
   const std::string written = "\"source\": \"../real/face.bmp\"";
   ASSERT_NE(text.find(written), std::string::npos) << text;
@@ -106,8 +105,7 @@ TEST_F(HostileInputTest, NoInputAbortsTheCommandLine) {
   recipe.sourceWidth = 30;
   recipe.sourceHeight = 20;
   recipe.number = 3;
-  std::string error;
-  ASSERT_TRUE(WriteRecipe(recipe, m_dir / "recipes" / "00003.json", error));
+  ASSERT_FALSE(WriteRecipe(recipe, m_dir / "recipes" / "00003.json"));
   EXPECT_EQ(Run({"batch", (m_dir / "recipes").string(), "--out", (m_dir / "out").string()}),
             cli::kExitOk)
       << m_err;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../editing/test_bmp.h"
+#include "../portrait/test_bmp.h"
 #include "cli/cli.h"
 #include "cli_fixture.h"
 #include "tests/photos/modern_encoders.h"

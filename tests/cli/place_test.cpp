@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "../editing/test_bmp.h"
 #include "../placing/face_pictures.h"
+#include "../portrait/test_bmp.h"
 #include "cli/cli.h"
 #include "cli/portrait_job.h"
 #include "cli_fixture.h"

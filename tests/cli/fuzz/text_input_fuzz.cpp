@@ -11,7 +11,7 @@
 #include "../../imaging/fuzz/fuzz_require.h"
 #include "cli/manifest.h"
 #include "cli/portrait_job.h"
-#include "editing/recipe.h"
+#include "portrait/recipe.h"
 
 namespace {
 
