@@ -36,15 +36,18 @@ LandmarkPoint Mean(const FaceLandmarks& points, int first, int count) {
   return {mean.x / count, mean.y / count};
 }
 
-// The points turned by `radians` about `about` (counter-clockwise on screen
-// for a positive angle, with y pointing down).
-FaceLandmarks Turned(const FaceLandmarks& points, double radians, LandmarkPoint about) {
+// `point` turned by `radians` about `about` (counter-clockwise on screen for
+// a positive angle, with y pointing down).
+LandmarkPoint TurnedPoint(LandmarkPoint point, double radians, LandmarkPoint about) {
   const double c = std::cos(radians), s = std::sin(radians);
+  const double dx = point.x - about.x, dy = point.y - about.y;
+  return {about.x + c * dx + s * dy, about.y - s * dx + c * dy};
+}
+
+FaceLandmarks Turned(const FaceLandmarks& points, double radians, LandmarkPoint about) {
   FaceLandmarks turned;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const double dx = points[i].x - about.x, dy = points[i].y - about.y;
-    turned[i] = {about.x + c * dx + s * dy, about.y - s * dx + c * dy};
-  }
+  for (std::size_t i = 0; i < points.size(); ++i)
+    turned[i] = TurnedPoint(points[i], radians, about);
   return turned;
 }
 
@@ -117,8 +120,7 @@ FaceLines HeadLines(const FaceLandmarks& points) {
   const double top = head.browY - kForeheadAbove * head.Height();
   const double halfHeight = (head.chinY - top) / 2;
   const double halfWidth = (upright[kLastJaw].x - upright[kFirstJaw].x) / 2;
-  const LandmarkPoint middle =
-      Turned(FaceLandmarks{{{head.centerX, top + halfHeight}}}, -radians, eyes)[0];
+  const LandmarkPoint middle = TurnedPoint({head.centerX, top + halfHeight}, -radians, eyes);
   const double c = std::cos(radians), s = std::sin(radians);
   const double spanY = std::hypot(halfWidth * s, halfHeight * c);
   // The upright head of the same height on screen: forehead at its top, chin
