@@ -20,6 +20,11 @@ constexpr char kSearching[] = "正在寻找人脸…";
 AutoPlacer::AutoPlacer(CVisageDlg& dialog, ProposalService& service)
     : m_dialog(dialog), m_service(service) {
   m_service.SetReadyCallback([this] { ProposalsReady(); });
+  m_service.SetCarefulCallback([this] {
+    if (m_status == QString::fromUtf8(kSearching))
+      Say(QString::fromUtf8(placing::kCarefulSearchText.data(),
+                            static_cast<qsizetype>(placing::kCarefulSearchText.size())));
+  });
 }
 
 void AutoPlacer::Press() {
@@ -53,7 +58,7 @@ void AutoPlacer::ProposalsReady() {
   if (asked || (m_automatic && untouched && !m_dialog.AnswerPending())) {
     TakeFace(0);
   } else if (faces->empty()) {
-    Say(QString::fromStdString(std::string(placing::kNoFaceText)));
+    Say(QString::fromStdString(std::string(placing::NoFaceText(m_service.ReadyTurn()))));
   } else {
     Say({});
   }
@@ -62,7 +67,7 @@ void AutoPlacer::ProposalsReady() {
 void AutoPlacer::TakeFace(int index) {
   const std::vector<placing::Proposal>& faces = *m_service.ReadyFaces();
   if (faces.empty()) {
-    Say(QString::fromStdString(std::string(placing::kNoFaceText)));
+    Say(QString::fromStdString(std::string(placing::NoFaceText(m_service.ReadyTurn()))));
     return;
   }
   const placing::Proposal& face = faces[index];

@@ -58,19 +58,30 @@ void ProposalService::Search(const SharedSource& source, const LatestJobWorker::
   const std::shared_ptr<const placing::FaceFinder> finder = Finder();
   TraceMark("face search: finder ready");
   if (stop()) return;
-  std::vector<placing::Proposal> faces =
-      placing::ProposeAllFromCopy(*finder, copy, pixels.width, pixels.height, KindFrames());
+  const std::uint64_t serial = source->serial();
+  placing::SearchHooks hooks;
+  hooks.cancelled = stop;  // a newer source stops the search between its steps
+  hooks.carefulStarts = [this, serial] {
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [this, serial] {
+          if (serial == m_serial && !m_ready && m_onCareful) m_onCareful();
+        },
+        Qt::QueuedConnection);
+  };
+  placing::FaceProposals found =
+      placing::ProposeFaces(*finder, copy, pixels.width, pixels.height, KindFrames(), hooks);
   TraceMark("face search: done");
   if (stop()) return;
   QMetaObject::invokeMethod(
-      &m_receiver,
-      [this, serial = source->serial(), faces = std::move(faces)] { Deliver(serial, faces); },
+      &m_receiver, [this, serial, found = std::move(found)] { Deliver(serial, found); },
       Qt::QueuedConnection);
 }
 
-void ProposalService::Deliver(std::uint64_t serial, std::vector<placing::Proposal> faces) {
+void ProposalService::Deliver(std::uint64_t serial, placing::FaceProposals found) {
   if (serial != m_serial) return;  // made for a source no longer on show
-  m_ready = std::move(faces);
+  m_ready = std::move(found.faces);
+  m_turned = found.turned;
   if (m_onReady) m_onReady();
 }
 

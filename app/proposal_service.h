@@ -36,18 +36,23 @@ class ProposalService {
   const std::vector<placing::Proposal>* ReadyFaces() const;
   // The most confident face's; nothing while none is ready or without a face.
   const placing::Proposal* ReadyProposal() const;
+  // Without a face: how the picture's face lies, if one was found turned.
+  placing::FaceTurn ReadyTurn() const { return m_turned; }
   // The source the ready or awaited proposals are for; 0: none.
   std::uint64_t serial() const { return m_serial; }
 
   // Called on the user-interface thread whenever a proposal becomes ready.
   void SetReadyCallback(std::function<void()> callback) { m_onReady = std::move(callback); }
+  // Called on the user-interface thread when the search for the current
+  // source goes on with the careful (CNN) search.
+  void SetCarefulCallback(std::function<void()> callback) { m_onCareful = std::move(callback); }
 
   // Waits until the search in hand has ended (tests).
   void WaitIdleForTesting() { m_worker.WaitIdle(); }
 
  private:
   void Search(const SharedSource& source, const LatestJobWorker::StopCheck& stop);
-  void Deliver(std::uint64_t serial, std::vector<placing::Proposal> faces);
+  void Deliver(std::uint64_t serial, placing::FaceProposals found);
   std::shared_ptr<const placing::FaceFinder> Finder();
 
   const std::filesystem::path m_modelPath;
@@ -57,7 +62,9 @@ class ProposalService {
 
   std::uint64_t m_serial = 0;  // source the current or pending proposal is for
   std::optional<std::vector<placing::Proposal>> m_ready;
+  placing::FaceTurn m_turned = placing::FaceTurn::kUpright;
   std::function<void()> m_onReady;
+  std::function<void()> m_onCareful;
   LatestJobWorker m_worker;  // last: its thread ends before the rest goes
 };
 

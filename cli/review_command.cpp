@@ -102,7 +102,10 @@ int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kExitFailed;
   }
   if (!options.sheet.empty()) err << "contact sheet: " << options.sheet.string() << "\n";
-  return problems.empty() ? kExitOk : kExitFailed;
+  // A picture whose only face is turned makes no portrait until it is turned back.
+  bool turned = false;
+  for (const ReviewRow& row : review.rows()) turned = turned || (row.marks & kMarkTurned);
+  return problems.empty() && !turned ? kExitOk : kExitFailed;
 }
 
 }  // namespace visage::cli

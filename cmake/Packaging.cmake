@@ -86,6 +86,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/placing/CMakeLists.txt)
   # The landmark model placing/ reads from /usr/share/dlib; it works from the
   # face box alone without it.
   list(APPEND visage_recommends libdlib-data)
+  # dlib's CNN face detector multiplies with the BLAS it finds at run time:
+  # OpenBLAS is several times faster than the plain loops it falls back on.
+  list(APPEND visage_recommends libopenblas0)
 endif()
 list(JOIN visage_recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 include(CPack)

@@ -48,6 +48,7 @@ void FolderReview::Arrive(std::size_t index, PictureSearch search) {
   row.searched = true;
   row.refusal = std::move(search.refusal);
   row.faces = std::move(search.faces);
+  row.turned = std::move(search.turned);
   row.width = search.width;
   row.height = search.height;
   row.saved = false;
@@ -72,7 +73,8 @@ void FolderReview::Choose(ReviewRow& row, std::size_t face) {
 void FolderReview::UpdateMarks(ReviewRow& row) const {
   unsigned marks = row.marks & kMarkRepeatedNumber;
   if (row.searched && row.refusal.empty()) {
-    if (row.faces.empty()) marks |= kMarkNoFace;
+    if (row.faces.empty()) marks |= row.turned.empty() ? kMarkNoFace : kMarkTurned;
+    if (row.face < row.faces.size() && row.faces[row.face].careful) marks |= kMarkCareful;
     if (row.faces.size() > 1) marks |= kMarkSeveralFaces;
   }
   if (Any(row.enlarged)) marks |= kMarkCovered;
@@ -200,8 +202,10 @@ std::string MarkText(const ReviewRow& row) {
   };
   if (!row.refusal.empty()) add("无法读取：" + row.refusal);
   if (row.marks & kMarkNoFace) add("未找到人脸");
+  if (row.marks & kMarkTurned) add(row.turned);
   if (row.marks & kMarkSeveralFaces)
     add("人脸 " + std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size()));
+  if (row.marks & kMarkCareful) add("仔细寻找才找到");
   if (row.marks & kMarkCovered) add("放大铺满：" + KindList(row.enlarged));
   if (row.marks & kMarkSoft) add("发虚：" + KindList(row.soft));
   if (row.marks & kMarkFilesExist) add(std::string(kOutputFolderName) + " 中已有此编号");
@@ -217,8 +221,10 @@ std::string MarkCodes(const ReviewRow& row) {
   };
   if (!row.refusal.empty()) add("REFUSED");
   if (row.marks & kMarkNoFace) add("NOFACE");
+  if (row.marks & kMarkTurned) add("TURNED");
   if (row.marks & kMarkSeveralFaces)
     add("FACE:" + std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size()));
+  if (row.marks & kMarkCareful) add("CAREFUL");
   if (row.marks & kMarkCovered) add("COVER:" + KindList(row.enlarged));
   if (row.marks & kMarkSoft) add("SOFT:" + KindList(row.soft));
   if (row.marks & kMarkFilesExist) add("EXISTS");

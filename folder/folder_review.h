@@ -17,6 +17,7 @@ struct FaceChoice {
   Placements placements{};
   std::array<bool, kKindCount> enlarged{};  // zoomed in to cover its frame
   std::array<bool, kKindCount> soft{};      // enlarged so far it looks soft
+  bool careful = false;                     // found by the careful (CNN) search
 };
 
 // What looking at one picture of a folder gave.
@@ -25,6 +26,7 @@ struct PictureSearch {
   std::vector<FaceChoice> faces;  // the most confident first; empty: no face
   std::int32_t width = 0;         // of the decoded picture
   std::int32_t height = 0;
+  std::string turned;  // no upright face, only a turned one: what to say
 };
 
 // Why a row needs a look; a row carries any of them at once.
@@ -35,6 +37,8 @@ enum ReviewMark : unsigned {
   kMarkSoft = 1u << 3,            // a kind enlarged above 1.5x
   kMarkFilesExist = 1u << 4,      // files of its number are in the output folder
   kMarkRepeatedNumber = 1u << 5,  // an earlier row has its number (only at the top of the range)
+  kMarkTurned = 1u << 6,          // no upright face, only a turned one
+  kMarkCareful = 1u << 7,         // the chosen face was found by the careful search
 };
 
 // One photo of the folder.
@@ -45,6 +49,7 @@ struct ReviewRow {
   bool searched = false;  // its search has come back
   std::string refusal;    // not empty: the picture is refused, and why
   std::vector<FaceChoice> faces;
+  std::string turned;       // see PictureSearch
   std::size_t face = 0;     // the chosen one of `faces`
   Placements placements{};  // what a save writes: the chosen face's, or the user's own
   std::array<bool, kKindCount> enlarged{};

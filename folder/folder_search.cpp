@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "placing/placing_messages.h"
 #include "portrait/proposed_placements.h"
 #include "portrait/source_picture.h"
 #include "raster/image.h"
@@ -36,6 +37,7 @@ FaceChoice ChoiceOf(const placing::Proposal& proposal) {
     choice.enlarged[i] = proposal.kinds[i].enlarged;
     choice.soft[i] = proposal.kinds[i].soft;
   }
+  choice.careful = proposal.face.careful;
   return choice;
 }
 
@@ -53,8 +55,12 @@ PictureSearch Search(const std::filesystem::path& path, const placing::FaceFinde
       placing::PixelsOfBmp32({picture.colorBmp.data(), picture.colorBmp.size()});
   search.width = pixels.width;
   search.height = pixels.height;
-  for (const placing::Proposal& proposal : placing::ProposeAll(finder, pixels, KindFrames()))
-    search.faces.push_back(ChoiceOf(proposal));
+  const placing::FaceProposals found =
+      placing::ProposeFaces(finder, placing::MakeGrayCopy(pixels, placing::kDetectionLongSide),
+                            pixels.width, pixels.height, KindFrames());
+  for (const placing::Proposal& proposal : found.faces) search.faces.push_back(ChoiceOf(proposal));
+  if (found.turned != placing::FaceTurn::kUpright)
+    search.turned = placing::NoFaceText(found.turned);
   if (canvases && !search.faces.empty())
     RenderKinds(picture, search.faces.front().placements, *canvases);
   return search;

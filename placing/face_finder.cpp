@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "imaging/thread_scratch.h"
+#include "placing/cnn_face_detector.h"
 #include "placing/face_detector_cache.h"
+#include "placing/head_geometry.h"
 #include "placing/landmark_cache.h"
+#include "placing/landmark_model.h"
 #include "placing/landmark_predictor.h"
 
 #ifdef DLIB_USE_BLAS
@@ -25,22 +28,22 @@
 namespace visage::placing {
 namespace {
 
-// Point numbers of the 68-point model.
-constexpr int kChin = 8;
-constexpr int kFirstBrow = 17, kLastBrow = 26;
-// The nose bridge, the nose tip, the lips' middles and the chin lie on the
-// face's centre line.
-constexpr int kCenterPoints[] = {27, 28, 29, 30, 33, 51, 57, 8};
-
 // The detector's box against the landmark lines, measured on frontal faces:
 // the brow line lies this far down the box, the chin this far (in box heights).
 constexpr double kBoxBrowAt = 0.12;
 constexpr double kBoxChinAt = 1.08;
 
-struct Detection {
-  dlib::rectangle box;
-  double enlargement = 1.0;  // of the detection image over the gray copy
-};
+// The CNN's box against the HOG detector's, which the landmark model was
+// trained on, measured on frontal faces: as wide as this share of the
+// CNN's, its centre this far lower (in the CNN box's heights).
+constexpr double kCarefulBoxSize = 0.91;
+constexpr double kCarefulBoxDown = 0.15;
+
+// The HOG detector's least score for a face in the picture turned. Below it
+// lie the faces it makes out in the turned strokes of a drawing whose face
+// the CNN found upright (0.07 on the pencil sketch of the tests' face,
+// whose photo turned scores 0.65).
+constexpr double kTurnedQuickScore = 0.3;
 
 dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
   dlib::array2d<unsigned char> image(copy.height, copy.width);
@@ -50,25 +53,82 @@ dlib::array2d<unsigned char> ToDlib(const GrayCopy& copy) {
   return image;
 }
 
+// `copy` turned clockwise by `quarters` quarter turns.
+GrayCopy Turned(const GrayCopy& copy, int quarters) {
+  GrayCopy turned;
+  turned.factor = copy.factor;
+  const bool across = quarters % 2 == 1;
+  turned.width = across ? copy.height : copy.width;
+  turned.height = across ? copy.width : copy.height;
+  turned.pixels.resize(copy.pixels.size());
+  const int w = copy.width, h = copy.height;
+  for (int y = 0; y < turned.height; ++y)
+    for (int x = 0; x < turned.width; ++x) {
+      int sx = x, sy = y;
+      if (quarters == 1) sx = y, sy = h - 1 - x;
+      if (quarters == 2) sx = w - 1 - x, sy = h - 1 - y;
+      if (quarters == 3) sx = w - 1 - y, sy = x;
+      turned.pixels[static_cast<std::size_t>(y) * turned.width + x] =
+          copy.pixels[static_cast<std::size_t>(sy) * w + sx];
+    }
+  return turned;
+}
+
+// `copy` at half its size (each pixel the mean of four) while its long side
+// is over `longSide`.
+GrayCopy Reduced(const GrayCopy& copy, int longSide) {
+  if (std::max(copy.width, copy.height) <= longSide) return copy;
+  GrayCopy half;
+  half.width = copy.width / 2;
+  half.height = copy.height / 2;
+  half.factor = copy.factor * 2;
+  half.pixels.resize(static_cast<std::size_t>(half.width) * half.height);
+  for (int y = 0; y < half.height; ++y) {
+    const std::uint8_t* top = copy.pixels.data() + static_cast<std::size_t>(2 * y) * copy.width;
+    const std::uint8_t* bottom = top + copy.width;
+    for (int x = 0; x < half.width; ++x)
+      half.pixels[static_cast<std::size_t>(y) * half.width + x] = static_cast<std::uint8_t>(
+          (top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) / 4);
+  }
+  return half;
+}
+
 // The detector keeps scratch space between calls, so each thread has its own
 // copy of the one the process read (see face_detector_cache.h).
 struct ThreadDetector {
   dlib::frontal_face_detector detector = SharedFrontalFaceDetector();
 };
 
-// Every face the detector finds, the most confident first (by its score,
-// not its size).
-std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
+// Every face the detector finds with its score, the most confident first
+// (by its score, not its size).
+std::vector<dlib::rect_detection> Scored(const dlib::array2d<unsigned char>& image) {
   struct Site;
   std::vector<dlib::rect_detection> found;
   ThreadScratch<ThreadDetector, Site>().detector(image, found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.detection_confidence > b.detection_confidence;
   });
+  return found;
+}
+
+std::vector<dlib::rectangle> ByConfidence(const dlib::array2d<unsigned char>& image) {
   std::vector<dlib::rectangle> boxes;
-  for (const dlib::rect_detection& detection : found) boxes.push_back(detection.rect);
+  for (const dlib::rect_detection& detection : Scored(image)) boxes.push_back(detection.rect);
   return boxes;
 }
+
+// The box the HOG detector would put on the face the CNN boxed.
+dlib::rectangle QuickBoxOf(const CarefulBox& box) {
+  const double height = box.bottom - box.top;
+  const double side = kCarefulBoxSize * height;
+  const double centerX = (box.left + box.right) / 2;
+  const double centerY = (box.top + box.bottom) / 2 + kCarefulBoxDown * height;
+  const long left = std::lround(centerX - side / 2), top = std::lround(centerY - side / 2);
+  const long length = std::max(1L, std::lround(side));
+  return dlib::rectangle(left, top, left + length - 1, top + length - 1);
+}
+
+bool Cancelled(const SearchHooks& hooks) { return hooks.cancelled && hooks.cancelled(); }
 
 }  // namespace
 
@@ -87,24 +147,34 @@ struct FaceFinder::Model {
 
 namespace {
 
-// The lines of the face in `box` of the detection image, in source pixels;
-// from its landmarks when there is a model, else from the box.
+// A face the detectors boxed, measured: its lines in source pixels, or how
+// it lies when its landmarks say it is not upright.
+struct Measured {
+  std::optional<FaceLines> lines;
+  FaceTurn turn = FaceTurn::kUpright;
+};
+
+// The face in `box` of the detection image (the gray copy enlarged by
+// `enlargement`); from its landmarks when there is a model, else from the box.
 template <typename Landmarks>
-std::optional<FaceLines> LinesOf(const Landmarks* landmarks,
-                                 const dlib::array2d<unsigned char>& image,
-                                 const dlib::rectangle& box, double enlargement, double factor) {
+Measured Measure(const Landmarks* landmarks, const dlib::array2d<unsigned char>& image,
+                 const dlib::rectangle& box, double enlargement, double factor) {
   // From the detection image to source pixels (centres of the copy's pixels).
   const auto toSource = [&](double c) { return (c / enlargement + 0.5) * factor - 0.5; };
+  Measured measured;
   FaceLines face;
   if (landmarks) {
     const dlib::full_object_detection shape = (*landmarks)(image, box);
-    double brow = 0;
-    for (int i = kFirstBrow; i <= kLastBrow; ++i) brow += shape.part(i).y();
-    double center = 0;
-    for (const int i : kCenterPoints) center += shape.part(i).x();
-    face.browY = toSource(brow / (kLastBrow - kFirstBrow + 1));
-    face.chinY = toSource(shape.part(kChin).y());
-    face.centerX = toSource(center / std::size(kCenterPoints));
+    FaceLandmarks points;
+    if (shape.num_parts() != points.size()) return measured;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      points[i] = {static_cast<double>(shape.part(i).x()), static_cast<double>(shape.part(i).y())};
+    measured.turn = TurnOf(points);
+    if (measured.turn != FaceTurn::kUpright) return measured;
+    const FaceLines head = HeadLines(points);
+    face.browY = toSource(head.browY);
+    face.chinY = toSource(head.chinY);
+    face.centerX = toSource(head.centerX);
   } else {
     const double height = box.height();
     face.browY = toSource(box.top() + kBoxBrowAt * height);
@@ -112,9 +182,25 @@ std::optional<FaceLines> LinesOf(const Landmarks* landmarks,
     face.centerX = toSource((box.left() + box.right()) / 2.0);
     face.rough = true;
   }
-  if (!(face.Height() > 0)) return std::nullopt;
-  return face;
+  if (face.Height() > 0) measured.lines = face;
+  return measured;
 }
+
+// What the stages of a search gather: upright faces, and how the first face
+// refused for its landmarks lies.
+struct Gathered {
+  std::vector<FaceLines> faces;
+  std::optional<FaceTurn> refused;
+
+  void Add(const Measured& measured, bool careful) {
+    if (measured.lines) {
+      faces.push_back(*measured.lines);
+      faces.back().careful = careful;
+    } else if (measured.turn != FaceTurn::kUpright && !refused) {
+      refused = measured.turn;
+    }
+  }
+};
 
 }  // namespace
 
@@ -122,7 +208,8 @@ FaceFinder::FaceFinder(const std::filesystem::path& modelPath)
     : FaceFinder(modelPath, DefaultLandmarkCacheFolder()) {}
 
 FaceFinder::FaceFinder(const std::filesystem::path& modelPath,
-                       const std::filesystem::path& cacheFolder) {
+                       const std::filesystem::path& cacheFolder, Detectors detectors)
+    : m_detectors(detectors) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(modelPath, error)) {
     m_problem = modelPath.string() + ": 文件不存在";
@@ -151,6 +238,12 @@ bool FaceFinder::HasLandmarks() const { return m_model != nullptr; }
 
 const std::string& FaceFinder::LandmarkProblem() const { return m_problem; }
 
+const CnnFaceDetector* FaceFinder::Careful() const {
+  if (m_detectors != Detectors::kQuickThenCareful) return nullptr;
+  const CnnFaceDetector& detector = SharedCnnFaceDetector();
+  return detector.Usable() ? &detector : nullptr;
+}
+
 std::optional<FaceLines> FaceFinder::Find(const SourcePixels& source) const {
   return FindInCopy(MakeGrayCopy(source, kDetectionLongSide));
 }
@@ -166,23 +259,97 @@ std::vector<FaceLines> FaceFinder::FindAll(const SourcePixels& source) const {
 }
 
 std::vector<FaceLines> FaceFinder::FindAllInCopy(const GrayCopy& copy, std::size_t most) const {
-  if (copy.pixels.empty()) return {};
-  dlib::array2d<unsigned char> image = ToDlib(copy);
-  double enlargement = 1.0;
+  return Search(copy, {}, most).faces;
+}
+
+FaceSearch FaceFinder::Search(const GrayCopy& copy, const SearchHooks& hooks,
+                              std::size_t most) const {
+  FaceSearch result;
+  if (copy.pixels.empty()) return result;
+  const Model* model = m_model.get();
+  Gathered gathered;
+  const dlib::array2d<unsigned char> image = ToDlib(copy);
   std::vector<dlib::rectangle> boxes = ByConfidence(image);
   if (boxes.empty()) {
     // Small faces: once more at twice the size.
-    dlib::pyramid_up(image);
-    enlargement = 2.0;
-    boxes = ByConfidence(image);
+    dlib::array2d<unsigned char> enlarged;
+    dlib::pyramid_up(image, enlarged, dlib::pyramid_down<2>());
+    for (const dlib::rectangle& box : ByConfidence(enlarged)) {
+      if (gathered.faces.size() >= most) break;
+      gathered.Add(Measure(model, enlarged, box, 2.0, copy.factor), false);
+    }
   }
-  std::vector<FaceLines> faces;
   for (const dlib::rectangle& box : boxes) {
-    if (faces.size() >= most) break;
-    if (const auto face = LinesOf(m_model.get(), image, box, enlargement, copy.factor))
-      faces.push_back(*face);
+    if (gathered.faces.size() >= most) break;
+    gathered.Add(Measure(model, image, box, 1.0, copy.factor), false);
   }
-  return faces;
+  const CnnFaceDetector* careful = gathered.faces.empty() ? Careful() : nullptr;
+  if (careful == nullptr) {
+    result.faces = std::move(gathered.faces);
+    if (result.faces.empty() && gathered.refused) result.turned = *gathered.refused;
+    return result;
+  }
+
+  if (Cancelled(hooks)) return {};
+  result.careful = true;
+  if (hooks.carefulStarts) hooks.carefulStarts();
+  for (const CarefulBox& box : careful->Detect(copy)) {
+    if (gathered.faces.size() >= most) break;
+    gathered.Add(Measure(model, image, QuickBoxOf(box), 1.0, copy.factor), true);
+  }
+  // The CNN also boxes faces lying on their side, and the landmarks put an
+  // upright face into such a box: a face the HOG detector finds upright in
+  // the picture turned is the picture's face.
+  const FaceTurn quickTurn = QuickTurnedFace(copy, hooks);
+  if (Cancelled(hooks)) return {};
+  if (quickTurn != FaceTurn::kUpright) {
+    result.turned = quickTurn;
+    return result;
+  }
+  result.faces = std::move(gathered.faces);
+  if (!result.faces.empty()) return result;
+  result.turned = CarefulTurnedFace(copy, hooks, *careful);
+  if (result.turned == FaceTurn::kUpright && gathered.refused) result.turned = *gathered.refused;
+  if (Cancelled(hooks)) return {};
+  return result;
+}
+
+namespace {
+
+// Turned by 180 degrees first: the turn a detector is least likely to
+// mistake for upright, and the one whose portrait would be upside down.
+constexpr int kQuarters[] = {2, 1, 3};
+
+FaceTurn TurnOfQuarters(int quarters) {
+  return quarters == 2 ? FaceTurn::kUpsideDown : FaceTurn::kSideways;
+}
+
+}  // namespace
+
+FaceTurn FaceFinder::QuickTurnedFace(const GrayCopy& copy, const SearchHooks& hooks) const {
+  const GrayCopy reduced = Reduced(copy, kTurnedQuickLongSide);
+  for (const int quarters : kQuarters) {
+    if (Cancelled(hooks)) return FaceTurn::kUpright;
+    const dlib::array2d<unsigned char> image = ToDlib(Turned(reduced, quarters));
+    for (const dlib::rect_detection& found : Scored(image))
+      if (found.detection_confidence >= kTurnedQuickScore &&
+          Measure(m_model.get(), image, found.rect, 1.0, 1.0).lines)
+        return TurnOfQuarters(quarters);
+  }
+  return FaceTurn::kUpright;
+}
+
+FaceTurn FaceFinder::CarefulTurnedFace(const GrayCopy& copy, const SearchHooks& hooks,
+                                       const CnnFaceDetector& careful) const {
+  for (const int quarters : kQuarters) {
+    if (Cancelled(hooks)) return FaceTurn::kUpright;
+    const GrayCopy turned = Turned(copy, quarters);
+    const dlib::array2d<unsigned char> image = ToDlib(turned);
+    for (const CarefulBox& box : careful.Detect(turned, kTurnedCarefulLongSide))
+      if (Measure(m_model.get(), image, QuickBoxOf(box), 1.0, 1.0).lines)
+        return TurnOfQuarters(quarters);
+  }
+  return FaceTurn::kUpright;
 }
 
 }  // namespace visage::placing

@@ -8,4 +8,8 @@ namespace visage::placing {
 // unless the build says otherwise).
 std::filesystem::path LandmarkModelPath();
 
+// Where dlib's CNN face detector (mmod_human_face_detector.dat) is: installed
+// with the program, else where the build found it.
+std::filesystem::path FaceDetectorModelPath();
+
 }  // namespace visage::placing

@@ -23,16 +23,21 @@ std::filesystem::path ProgramFolder() {
   }
 }
 
+std::filesystem::path BesideProgramOr(const std::filesystem::path& built) {
+  const std::filesystem::path beside = ProgramFolder() / built.filename();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  return built;
+}
+
 }  // namespace
 
 // Installed beside the program; a build that runs where it was made (its
 // tests under Wine) finds the one the build named.
-std::filesystem::path LandmarkModelPath() {
-  const std::filesystem::path beside =
-      ProgramFolder() / std::filesystem::path(VISAGE_LANDMARK_MODEL).filename();
-  std::error_code error;
-  if (std::filesystem::is_regular_file(beside, error)) return beside;
-  return VISAGE_LANDMARK_MODEL;
+std::filesystem::path LandmarkModelPath() { return BesideProgramOr(VISAGE_LANDMARK_MODEL); }
+
+std::filesystem::path FaceDetectorModelPath() {
+  return BesideProgramOr(VISAGE_FACE_DETECTOR_MODEL);
 }
 
 // The user's local application data: %LOCALAPPDATA%\Visage\cache.

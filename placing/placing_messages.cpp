@@ -28,6 +28,18 @@ std::string EnlargedText(int kindIndex, unsigned shortEdges) {
   return std::to_string(rule.kindNumber) + " 号：图片" + why + "，放大后铺满画框，取景比说明的紧";
 }
 
+std::string_view NoFaceText(FaceTurn turned) {
+  switch (turned) {
+    case FaceTurn::kUpsideDown:
+      return kUpsideDownText;
+    case FaceTurn::kSideways:
+      return kSidewaysText;
+    case FaceTurn::kUpright:
+      break;
+  }
+  return kNoFaceText;
+}
+
 std::string FaceOutOfRangeText(int faceNumber, int faceCount) {
   if (faceCount == 0) return std::string(kNoFaceText);
   return "只找到 " + std::to_string(faceCount) + " 张人脸，没有第 " + std::to_string(faceNumber) +

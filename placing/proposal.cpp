@@ -27,12 +27,14 @@ Proposal ProposePlacements(const FaceFinder& finder, const SourcePixels& source,
 Proposal ProposeFromCopy(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
                          int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames,
                          int faceNumber) {
-  const std::vector<FaceLines> faces = finder.FindAllInCopy(copy);
+  const FaceSearch search = finder.Search(copy);
+  const std::vector<FaceLines>& faces = search.faces;
   const int count = static_cast<int>(faces.size());
   if (faceNumber < 1 || faceNumber > count) {
     Proposal none;
     none.faceNumber = faceNumber;
     none.faceCount = count;
+    none.turned = search.turned;
     return none;
   }
   return ProposeFor(faces[faceNumber - 1], faceNumber, count, sourceWidth, sourceHeight, frames);
@@ -47,17 +49,30 @@ std::vector<Proposal> ProposeAll(const FaceFinder& finder, const SourcePixels& s
 std::vector<Proposal> ProposeAllFromCopy(const FaceFinder& finder, const GrayCopy& copy,
                                          int sourceWidth, int sourceHeight,
                                          const std::array<FrameSize, kPlacedKinds>& frames) {
-  const std::vector<FaceLines> faces = finder.FindAllInCopy(copy);
-  std::vector<Proposal> proposals;
-  const int count = static_cast<int>(faces.size());
+  return ProposeFaces(finder, copy, sourceWidth, sourceHeight, frames).faces;
+}
+
+FaceProposals ProposeFaces(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
+                           int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames,
+                           const SearchHooks& hooks) {
+  const FaceSearch search = finder.Search(copy, hooks);
+  FaceProposals proposals;
+  proposals.turned = search.turned;
+  proposals.careful = search.careful;
+  const int count = static_cast<int>(search.faces.size());
   for (int i = 0; i < count; ++i)
-    proposals.push_back(ProposeFor(faces[i], i + 1, count, sourceWidth, sourceHeight, frames));
+    proposals.faces.push_back(
+        ProposeFor(search.faces[i], i + 1, count, sourceWidth, sourceHeight, frames));
   return proposals;
 }
 
 std::vector<std::string> ProposalNotes(const Proposal& proposal) {
-  if (!proposal.found) return {FaceOutOfRangeText(proposal.faceNumber, proposal.faceCount)};
+  if (!proposal.found) {
+    if (proposal.faceCount == 0) return {std::string(NoFaceText(proposal.turned))};
+    return {FaceOutOfRangeText(proposal.faceNumber, proposal.faceCount)};
+  }
   std::vector<std::string> notes;
+  if (proposal.face.careful) notes.emplace_back(kCarefulText);
   if (proposal.face.rough) notes.emplace_back(kRoughText);
   for (int i = 0; i < kPlacedKinds; ++i) {
     const CoveredPlacement& kind = proposal.kinds[i];

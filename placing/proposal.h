@@ -16,6 +16,16 @@ struct Proposal {
   std::array<CoveredPlacement, kPlacedKinds> kinds{};
   int faceNumber = 0;  // which face: 1 is the most confident
   int faceCount = 0;   // faces found in the picture
+  // With no face found: how the picture's only face lies (kUpright: none).
+  FaceTurn turned = FaceTurn::kUpright;
+};
+
+// One proposal for every upright face of a picture, the most confident first;
+// when there is none, how the face found lies, if one was found turned.
+struct FaceProposals {
+  std::vector<Proposal> faces;
+  FaceTurn turned = FaceTurn::kUpright;
+  bool careful = false;  // the CNN searched
 };
 
 // Places the five kinds of the given frame sizes (by kind index) from face
@@ -39,9 +49,14 @@ std::vector<Proposal> ProposeAllFromCopy(const FaceFinder& finder, const GrayCop
                                          int sourceWidth, int sourceHeight,
                                          const std::array<FrameSize, kPlacedKinds>& frames);
 
+// The same, the search told and asked what `hooks` say (see SearchHooks).
+FaceProposals ProposeFaces(const FaceFinder& finder, const GrayCopy& copy, int sourceWidth,
+                           int sourceHeight, const std::array<FrameSize, kPlacedKinds>& frames,
+                           const SearchHooks& hooks = {});
+
 // What the user should know about a proposal, one line each: no face (or not
-// that many); lines estimated from the face box; kinds zoomed in to cover
-// their frames, and why; kinds enlarged so far they look soft.
+// that many, or only a turned one); found by the careful search; lines estimated from the face box;
+// kinds zoomed in to cover their frames, and why; kinds enlarged so far they look soft.
 std::vector<std::string> ProposalNotes(const Proposal& proposal);
 
 }  // namespace visage::placing

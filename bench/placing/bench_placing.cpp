@@ -8,13 +8,18 @@
 #include <dlib/image_processing.h>
 #include <dlib/serialize.h>
 #include <unistd.h>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "face_pictures.h"
+#include "placing/cnn_face_detector.h"
+#include "placing/landmark_cache.h"
 #include "placing/landmark_model.h"
 #include "placing/proposal.h"
 
@@ -114,6 +119,91 @@ void BM_ModelMapped(benchmark::State& state) {
       static_cast<double>(std::filesystem::file_size(placing::LandmarkModelPath()) / 1024);
 }
 
+// The face fixture as a coloured pencil sketch (of the picture smoothed
+// first), which the HOG detector misses and the CNN finds, enlarged and
+// placed as in Source().
+const Picture& SketchedSource(int width, int height) {
+  static std::map<std::pair<int, int>, Picture> made;
+  Picture& picture = made[{width, height}];
+  if (picture.width == 0) {
+    Picture face = visage::testing::LoadPicture(visage::testing::FixturePath("astronaut_face.bmp"));
+    cv::Mat bgr(face.height, face.width, CV_8UC4, face.bgra.data()), color, smooth, gray, sketch;
+    cv::cvtColor(bgr, color, cv::COLOR_BGRA2BGR);
+    cv::edgePreservingFilter(color, smooth, 1, 200, 0.8f);
+    cv::pencilSketch(smooth, gray, sketch, 60, 0.1f, 0.02f);
+    cv::cvtColor(sketch, bgr, cv::COLOR_BGR2BGRA);
+    const Picture scaled = visage::testing::Scaled(face, std::min(height / 200.0, width / 160.0));
+    picture = visage::testing::Padded(scaled, width, height, (width - scaled.width) / 2, 0);
+  }
+  return picture;
+}
+
+// A picture with no face: noise.
+const Picture& Faceless(int width, int height) {
+  static std::map<std::pair<int, int>, Picture> made;
+  Picture& picture = made[{width, height}];
+  if (picture.width == 0) {
+    picture = {width, height,
+               std::vector<std::uint8_t>(4 * static_cast<std::size_t>(width) * height)};
+    for (std::size_t i = 0; i < picture.bgra.size(); ++i)
+      picture.bgra[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+  }
+  return picture;
+}
+
+// From the decoded picture to the proposal, for a picture only the CNN
+// finds a face in (the quick search first, as always).
+void BM_CarefulProposal(benchmark::State& state) {
+  const Picture& source =
+      SketchedSource(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const placing::FaceFinder& finder = Finder();
+  placing::SharedCnnFaceDetector();  // the model read before the timed runs
+  bool careful = true;
+  for (auto _ : state) {
+    const placing::Proposal proposal = placing::ProposePlacements(finder, source.View(), kFrames);
+    careful = careful && proposal.found && proposal.face.careful;
+    benchmark::DoNotOptimize(proposal);
+  }
+  if (!careful) state.SkipWithError("not a face for the CNN alone");
+}
+
+// The whole search of a picture with no face, and the parts it is made of:
+// the quick search, the CNN on the picture upright, and (the rest) the search
+// of the picture turned by 180, 90 and 270 degrees.
+void BM_FacelessSearch(benchmark::State& state) {
+  const Picture& source =
+      Faceless(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const placing::FaceFinder& finder = Finder();
+  const placing::FaceFinder quickOnly(placing::LandmarkModelPath(),
+                                      placing::DefaultLandmarkCacheFolder(),
+                                      placing::Detectors::kQuickOnly);
+  const placing::CnnFaceDetector& careful = placing::SharedCnnFaceDetector();
+  const placing::GrayCopy copy = placing::MakeGrayCopy(source.View(), placing::kDetectionLongSide);
+  using Clock = std::chrono::steady_clock;
+  double quick = 0, upright = 0, runs = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(finder.Search(copy));
+    state.PauseTiming();
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(quickOnly.Search(copy));
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(careful.Detect(copy));
+    const auto end = Clock::now();
+    quick += std::chrono::duration<double, std::milli>(middle - start).count();
+    upright += std::chrono::duration<double, std::milli>(end - middle).count();
+    ++runs;
+    state.ResumeTiming();
+  }
+  state.counters["quick_ms"] = quick / runs;
+  state.counters["cnn_upright_ms"] = upright / runs;
+}
+
+BENCHMARK(BM_CarefulProposal)
+    ->Args({600, 800})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FacelessSearch)->Args({600, 800})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Proposal)->Args({600, 800})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrayCopy)->Args({600, 800})->Args({6000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelLoadDlib)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -217,6 +217,44 @@ class ProposalTest : public QObject {
     QCOMPARE(g_offsetX, 7);  // the placement carries over as before
   }
 
+  // The face fixture with a helmet's rim (a dark band across the brows),
+  // which only the careful search finds, or upside down.
+  QString FaceVariant(const char* name, bool helmet, bool upsideDown) {
+    const Picture face = LoadPicture(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp");
+    const QString path = m_dir.filePath(name);
+    WriteFile(path.toStdString(), MakeBmp(face.width, face.height, 24, [&](int x, int y) {
+                if (helmet && y >= 60 && y < 74) return Bgra{30, 30, 30, 255};
+                const std::uint8_t* p =
+                    upsideDown ? face.At(face.width - 1 - x, face.height - 1 - y) : face.At(x, y);
+                return Bgra{p[0], p[1], p[2], 255};
+              }));
+    return path;
+  }
+
+  // Ctrl+F on a face only the careful search finds: the status line says so
+  // while it runs, then all five are placed with the note that says where
+  // the face came from.
+  void carefulSearchIsShownThenPlaces() {
+    SelectSource(FaceVariant("helmet.bmp", true, false));
+    AutoPlacer& placer = m_dialog->autoPlacer();
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(placer.status(), QStringLiteral("正在仔细寻找人脸…"), kProposalWait);
+    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
+    QCOMPARE(g_step, 4);
+    QVERIFY(m_dialog->proposals().ReadyProposal()->face.careful);
+    QVERIFY2(placer.status().contains(QStringLiteral("人脸是仔细寻找才找到的")),
+             qPrintable(placer.status()));
+  }
+
+  void upsideDownFaceSaysItsCause() {
+    SelectSource(FaceVariant("turned.bmp", false, true));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->proposals().ProposalsReady(), kProposalWait);
+    g_offsetX = g_liveX = 7;
+    QTest::keyClick(m_dialog.get(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(m_dialog->autoPlacer().status(), QStringLiteral("人脸是倒着的，请先把图片转正"));
+    QCOMPARE(g_offsetX, 7);
+  }
+
   // Opens the frame's menu, triggers its first entry and gives back every
   // entry as "text|shortcut".
   QStringList UseFrameMenu() {

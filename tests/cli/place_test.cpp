@@ -145,6 +145,26 @@ TEST_F(PlaceTest, ExportAutoPlacesOnlyTheKindsWithoutPlace) {
   EXPECT_FALSE(fs::exists(m_dir / "none" / "00032_00001.bmp"));
 }
 
+// The face fixture upside down: every command that places faces refuses it
+// by its cause, makes nothing and fails.
+TEST_F(PlaceTest, UpsideDownFaceRefusedByItsCause) {
+  const Picture face = LoadPicture(kFace);
+  WriteFile(m_dir / "turned.bmp", MakeBmp(face.width, face.height, 24, [&face](int x, int y) {
+              const std::uint8_t* p = face.At(face.width - 1 - x, face.height - 1 - y);
+              return Bgra{p[0], p[1], p[2], 255};
+            }));
+  const std::string turned = (m_dir / "turned.bmp").string();
+  const std::string cause = "turned.bmp: 人脸是倒着的，请先把图片转正";
+  EXPECT_EQ(Run({"place", turned}), cli::kExitFailed);
+  EXPECT_NE(m_err.find(cause), std::string::npos) << m_err;
+  EXPECT_EQ(Run({"export", turned, "--auto", "--out", (m_dir / "none").string()}),
+            cli::kExitFailed);
+  EXPECT_NE(m_err.find(cause), std::string::npos) << m_err;
+  EXPECT_FALSE(fs::exists(m_dir / "none"));
+  EXPECT_EQ(Run({"review", turned, "--out", (m_dir / "none").string()}), cli::kExitFailed);
+  EXPECT_NE(m_out.find("\tTURNED"), std::string::npos) << m_out;
+}
+
 // --face N takes the Nth face by confidence, in `place` and `export --auto`
 // alike; a face that is not there is refused saying how many there are.
 TEST_F(PlaceTest, FaceNumberChoosesAmongSeveralFaces) {

@@ -30,6 +30,11 @@ FaceChoice Face(int x, int enlargedKind = -1, int softKind = -1) {
   return face;
 }
 
+FaceChoice Careful(FaceChoice face) {
+  face.careful = true;
+  return face;
+}
+
 // The fake face search: what each picture of the folder holds, by name.
 std::map<std::string, PictureSearch> FakeFolder() {
   return {
@@ -102,6 +107,23 @@ TEST_F(FolderReviewTest, RowsAreMarkedWhereTheyNeedALook) {
   EXPECT_EQ(MarkText(review.row(5)), "无法读取：文件读取失败！");
   EXPECT_EQ(review.row(5).refusal, "文件读取失败！");
   EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+}
+
+// A picture whose only face is turned is marked with its cause, not as
+// faceless, and cannot be saved; a face only the careful search found is
+// marked while it is the chosen one.
+TEST_F(FolderReviewTest, TurnedAndCarefulFacesAreMarked) {
+  FolderReview review({"/p/turned.png", "/p/painted.png"}, 1, m_out);
+  review.Arrive(0, {"", {}, 600, 800, "人脸是倒着的，请先把图片转正"});
+  review.Arrive(1, {"", {Careful(Face(70)), Face(80)}, 600, 800});
+  EXPECT_EQ(review.row(0).marks, unsigned{kMarkTurned});
+  EXPECT_EQ(MarkCodes(review.row(0)), "TURNED");
+  EXPECT_EQ(MarkText(review.row(0)), "人脸是倒着的，请先把图片转正");
+  EXPECT_FALSE(review.row(0).CanSave());
+  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces | kMarkCareful});
+  EXPECT_EQ(MarkText(review.row(1)), "人脸 1/2；仔细寻找才找到");
+  ASSERT_TRUE(review.NextFace(1));
+  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces});
 }
 
 TEST_F(FolderReviewTest, RowsWaitingForTheirSearchCarryOnlyTheFileMark) {

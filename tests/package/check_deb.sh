@@ -52,13 +52,17 @@ done
 # OpenCV is used through its header-only SIMD types: loading its libraries
 # would cost every start of either program about ten milliseconds.
 [[ $depends != *libopencv* ]] || fail "Depends names an OpenCV library: $depends"
+# BLAS is loaded when the CNN face detector first runs, not at every start.
+[[ $depends != *blas* ]] || fail "Depends names a BLAS library: $depends"
+[[ $(field Recommends) == *libopenblas0* ]] || fail "Recommends lacks libopenblas0"
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/visage usr/bin/visage-cli \
   usr/share/applications/visage.desktop usr/share/metainfo/io.github.visage.metainfo.xml \
   usr/share/man/man1/visage.1.gz usr/share/man/man1/visage-cli.1.gz \
-  usr/share/doc/visage/copyright usr/share/doc/visage/changelog.gz; do
+  usr/share/doc/visage/copyright usr/share/doc/visage/changelog.gz \
+  usr/share/visage/mmod_human_face_detector.dat; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 for size in 32 48 64 96 128; do
@@ -80,6 +84,8 @@ head -1 "$copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-ma
 grep -A2 -x "Files: \*" "$copyright" | grep -qx "License: MIT" || fail "the copyright file does not license Files: * as MIT"
 grep -qx "License: MIT" "$copyright" && grep -qx "License: BSL-1.0" "$copyright" ||
   fail "the copyright file lacks the full texts of MIT and of dlib's BSL-1.0"
+grep -A2 -x "Files: mmod_human_face_detector.dat" "$copyright" | grep -qx "License: CC0-1.0" ||
+  fail "the copyright file does not name the CNN face detector's licence"
 grep -qF "<project_license>MIT</project_license>" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
   fail "the metainfo does not name the project's licence"
 # The metainfo, the desktop entry it launches and the icon, as installed.
