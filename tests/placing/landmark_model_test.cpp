@@ -244,9 +244,11 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
@@ -288,10 +290,15 @@ TEST(LandmarkCache, NonFiniteNumbersAndStrayAnchorsAreRefused) {
   std::mt19937 random(12);
   const fs::path source = WriteRandomModel(folder / "model.dat", random, 2);
   std::string problem;
-  const auto made = LandmarkStore::Open(source, folder / "cache", problem);
-  const LandmarkCounts counts = made->trees().counts();
+  LandmarkCounts counts;
+  fs::path cached;
+  {
+    // Let go before the file is rewritten: Windows refuses to truncate a mapped file.
+    const auto made = LandmarkStore::Open(source, folder / "cache", problem);
+    counts = made->trees().counts();
+    cached = made->cacheFile();
+  }
   const LandmarkSections at = SectionsOf(counts);
-  const fs::path cached = made->cacheFile();
   const std::vector<std::uint8_t> whole = ReadBytes(cached);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
