@@ -15,15 +15,19 @@ namespace {
 
 constexpr char kSearching[] = "正在寻找人脸…";
 
+QString SearchingText(const ProposalService& service) {
+  if (!service.SearchingCarefully()) return QString::fromUtf8(kSearching);
+  const std::string_view careful = placing::kCarefulSearchText;
+  return QString::fromUtf8(careful.data(), static_cast<qsizetype>(careful.size()));
+}
+
 }  // namespace
 
 AutoPlacer::AutoPlacer(CVisageDlg& dialog, ProposalService& service)
     : m_dialog(dialog), m_service(service) {
   m_service.SetReadyCallback([this] { ProposalsReady(); });
   m_service.SetCarefulCallback([this] {
-    if (m_status == QString::fromUtf8(kSearching))
-      Say(QString::fromUtf8(placing::kCarefulSearchText.data(),
-                            static_cast<qsizetype>(placing::kCarefulSearchText.size())));
+    if (m_status == QString::fromUtf8(kSearching)) Say(SearchingText(m_service));
   });
 }
 
@@ -33,7 +37,7 @@ void AutoPlacer::Press() {
   if (!faces || m_service.serial() != CurrentSourceSerial()) {
     m_waiting = true;
     m_waitingSerial = CurrentSourceSerial();
-    Say(QString::fromUtf8(kSearching));
+    Say(SearchingText(m_service));
     return;
   }
   // Again on the same source: the next face, round to the first after the last.

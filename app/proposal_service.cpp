@@ -42,6 +42,7 @@ std::shared_ptr<const placing::FaceFinder> ProposalService::Finder() {
 void ProposalService::SetSource(const SharedSource& source) {
   m_serial = source ? source->serial() : 0;
   m_ready.reset();
+  m_carefully = false;
   if (!source) return m_worker.Cancel();
   m_worker.Post([this, source](const LatestJobWorker::StopCheck& stop) { Search(source, stop); });
 }
@@ -65,7 +66,9 @@ void ProposalService::Search(const SharedSource& source, const LatestJobWorker::
     QMetaObject::invokeMethod(
         &m_receiver,
         [this, serial] {
-          if (serial == m_serial && !m_ready && m_onCareful) m_onCareful();
+          if (serial != m_serial || m_ready) return;
+          m_carefully = true;
+          if (m_onCareful) m_onCareful();
         },
         Qt::QueuedConnection);
   };

@@ -38,6 +38,8 @@ class ProposalService {
   const placing::Proposal* ReadyProposal() const;
   // Without a face: how the picture's face lies, if one was found turned.
   placing::FaceTurn ReadyTurn() const { return m_turned; }
+  // The search for the current source has gone on to the careful search.
+  bool SearchingCarefully() const { return m_carefully; }
   // The source the ready or awaited proposals are for; 0: none.
   std::uint64_t serial() const { return m_serial; }
 
@@ -63,6 +65,7 @@ class ProposalService {
   std::uint64_t m_serial = 0;  // source the current or pending proposal is for
   std::optional<std::vector<placing::Proposal>> m_ready;
   placing::FaceTurn m_turned = placing::FaceTurn::kUpright;
+  bool m_carefully = false;
   std::function<void()> m_onReady;
   std::function<void()> m_onCareful;
   LatestJobWorker m_worker;  // last: its thread ends before the rest goes

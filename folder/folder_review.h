@@ -26,7 +26,7 @@ struct PictureSearch {
   std::vector<FaceChoice> faces;  // the most confident first; empty: no face
   std::int32_t width = 0;         // of the decoded picture
   std::int32_t height = 0;
-  std::string turned;  // no upright face, only a turned one: what to say
+  std::string turned = {};  // no upright face, only a turned one: what to say
 };
 
 // Why a row needs a look; a row carries any of them at once.

@@ -6,9 +6,11 @@ Run inside x_session.sh:
     window_test.py RUN VISAGE VISAGE_CLI PHOTO
 
 RUN is "auto-place" (choose, 自动放置 at once, kind 33 nudged in the preview,
-保存: the files equal the command line's, kind 33 one pixel to the right) or
-"back-and-forward" (going back and forward, the preview's check boxes, the
-abandon question on close)."""
+保存: the files equal the command line's, kind 33 one pixel to the right),
+"careful-place" (the photo with a helmet's dark band across the brows, which
+only the careful search finds: 自动放置, the status line saying so, 保存: the
+files equal the command line's) or "back-and-forward" (going back and
+forward, the preview's check boxes, the abandon question on close)."""
 
 import filecmp
 import os
@@ -111,6 +113,58 @@ def run_auto_place(visage, cli, photo, folder):
         program.stop()
 
 
+def helmeted_copy(photo, folder):
+    """`photo` (a 24-bit BMP) with rows 60 to 73 from the top dark gray."""
+    with open(photo, "rb") as source:
+        data = bytearray(source.read())
+    offset = int.from_bytes(data[10:14], "little")
+    width = int.from_bytes(data[18:22], "little", signed=True)
+    height = int.from_bytes(data[22:26], "little", signed=True)
+    assert int.from_bytes(data[28:30], "little") == 24, "a 24-bit photo"
+    stride = (width * 3 + 3) & ~3
+    for y in range(60, 74):
+        start = offset + (abs(height) - 1 - y if height > 0 else y) * stride
+        data[start : start + 3 * width] = b"\x1e" * (3 * width)
+    path = os.path.join(folder, "helmet.bmp")
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+def run_careful_place(visage, cli, photo, folder):
+    photo = helmeted_copy(photo, folder)
+    program = Program(visage, folder)
+    try:
+        dialog = choose_photo(program, photo)
+        program.click(program.button("自动放置"))
+        status = lambda: program.find("状态").description
+        poll("the careful search on the status line", lambda: "正在仔细寻找人脸…" in status())
+        save = program.button("保存", dialog)
+        program.wait_enabled(save, "保存")
+        program.assert_no_box()
+        assert "人脸是仔细寻找才找到的" in status(), status()
+
+        line = subprocess.run(
+            [cli, "place", photo], check=True, capture_output=True, text=True
+        ).stdout.strip()
+        manifest = os.path.join(folder, "careful.tsv")
+        with open(manifest, "w", encoding="utf-8") as out:
+            out.write(line + "\n")
+        out_folder = os.path.join(folder, "cli")
+        subprocess.run([cli, "batch", manifest, "--out", out_folder], check=True, capture_output=True)
+        program.click(save)
+        written = portrait_files(os.path.join(folder, "BMPOUT"), 1)
+        poll("the five files", lambda: all(os.path.exists(f) for f in written))
+        poll("the save to end", lambda: not program.has_state(save, pyatspi.STATE_ENABLED))
+        expected = portrait_files(out_folder, int(line.split("\t")[1]))
+        for mine, theirs in zip(written, expected):
+            assert filecmp.cmp(mine, theirs, shallow=False), f"{mine} differs from {theirs}"
+        close_dialog(program)
+        assert program.wait_exit() == 0
+    finally:
+        program.stop()
+
+
 def run_back_and_forward(visage, cli, photo, folder):
     program = Program(visage, folder)
     try:
@@ -171,7 +225,11 @@ def run_back_and_forward(visage, cli, photo, folder):
         program.stop()
 
 
-RUNS = {"auto-place": run_auto_place, "back-and-forward": run_back_and_forward}
+RUNS = {
+    "auto-place": run_auto_place,
+    "careful-place": run_careful_place,
+    "back-and-forward": run_back_and_forward,
+}
 
 
 def main():
