@@ -72,7 +72,8 @@ def cli_files(cli, pictures, numbers, folder, change=None):
 
 def assert_same(written_folder, expected_folder, number):
     mine, theirs = portrait_files(written_folder, number), portrait_files(expected_folder, number)
-    poll(f"the five files of {number}", lambda: all(os.path.exists(f) for f in mine))
+    # A save takes a fraction of a second: one that did not start fails soon.
+    poll(f"the five files of {number}", lambda: all(os.path.exists(f) for f in mine), timeout=20)
     for a, b in zip(mine, theirs):
         assert filecmp.cmp(a, b, shallow=False), f"{a} differs from {b}"
 
@@ -91,12 +92,13 @@ def run_auto_place_twice(visage, cli, face_bmp, folder):
         poll('"人脸 1/2"', lambda: status.description.startswith("人脸 1/2"))
         # The same point again: the button has not moved under it.
         program.click_at(x, y)
-        poll('"人脸 2/2"', lambda: status.description.startswith("人脸 2/2"))
+        # The faces are found already: the second press answers at once.
+        poll('"人脸 2/2"', lambda: status.description.startswith("人脸 2/2"), timeout=15)
         assert program.centre(button) == (x, y), f"自动放置 moved to {program.centre(button)}"
         program.assert_no_box()
         program.key("ctrl+s")
-        poll("the save", lambda: all(os.path.exists(f) for f in portrait_files(
-            os.path.join(folder, "BMPOUT"), 1)))
+        saved = portrait_files(os.path.join(folder, "BMPOUT"), 1)
+        poll("the save", lambda: all(os.path.exists(f) for f in saved), timeout=20)
         close_dialog(program)
         assert program.wait_exit() == 0
     finally:
@@ -121,7 +123,8 @@ def run_open_file_drag(visage, cli, face_bmp, folder):
         program.drag(frame, dx, dy)
         poll("kind 32 where it was dragged", lambda: placement(program, 32)[:2] == (dx, dy))
         status = program.find("状态")
-        poll("the proposals", lambda: "保持你的放置" in status.description)
+        poll("the proposals", lambda: status.description not in ("", "正在寻找人脸…"))
+        assert "32 号保持你的放置" in status.description, status.description
         assert caption(program).startswith("32  "), "the dialog jumped away from kind 32"
         assert placement(program, 32)[:2] == (dx, dy), "the drag was overwritten"
         x, y, _ = proposed[0][1]
