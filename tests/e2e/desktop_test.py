@@ -12,7 +12,8 @@ RUN is one of:
                     made during the search is kept, the other kinds take the
                     proposals, and the files equal the command line's.
   open-folder       `visage FOLDER`: the list opens; Enter opens a row and
-                    Ctrl+S saves it at once; Enter on the next row, Enter saves."""
+                    Ctrl+S saves it at once; Enter on the next row, Enter saves;
+                    on the third, 下一张脸 then Enter, Enter saves its second face."""
 
 import filecmp
 import os
@@ -47,12 +48,12 @@ def tick_auto_place(folder):
         out.write("[preview]\nautoPlaceOnChoice=true\n")
 
 
-def cli_files(cli, pictures, numbers, folder, change=None):
+def cli_files(cli, pictures, numbers, folder, change=None, face=1):
     """The files `visage-cli place` + `batch` make of `pictures` under
     `numbers`; `change(fields)` may alter the first line's placements first.
     Also the placements proposed, as lists of (x, y, scale) texts."""
     lines = subprocess.run(
-        [cli, "place", *pictures], check=True, capture_output=True, text=True
+        [cli, "place", "--face", str(face), *pictures], check=True, capture_output=True, text=True
     ).stdout.splitlines()
     manifest, proposed = [], []
     for line, number in zip(lines, numbers):
@@ -62,7 +63,7 @@ def cli_files(cli, pictures, numbers, folder, change=None):
         if change and not manifest:
             change(fields)
         manifest.append("\t".join(fields))
-    path = os.path.join(folder, "expected.tsv")
+    path = os.path.join(folder, f"expected-{face}.tsv")
     with open(path, "w", encoding="utf-8") as out:
         out.write("\n".join(manifest) + "\n")
     out_folder = os.path.join(folder, "expected")
@@ -146,12 +147,14 @@ def run_open_folder(visage, cli, face_bmp, folder):
     face = read_bmp(face_bmp)
     write_bmp(os.path.join(photos, "a.bmp"), face)
     write_bmp(os.path.join(photos, "b.bmp"), [list(reversed(row)) for row in face])
+    two_faces(face_bmp, os.path.join(photos, "c.bmp"))
     pictures = [os.path.join(photos, n) for n in ("a.bmp", "b.bmp")]
     expected, _ = cli_files(cli, pictures, [1, 2], folder)
+    cli_files(cli, [os.path.join(photos, "c.bmp")], [3], folder, face=2)
     program = Program(visage, folder, [photos])
     try:
         review = program.window(REVIEW_TITLE)
-        program.find("2 / 2", pyatspi.ROLE_LABEL, review)
+        program.find("3 / 3", pyatspi.ROLE_LABEL, review)
         poll("the list active", lambda: program.has_state(review, pyatspi.STATE_ACTIVE))
         program.key("Return")
         poll("the row in the dialog", lambda: program.text("头像文件路径").endswith("a.bmp"))
@@ -163,6 +166,13 @@ def run_open_folder(visage, cli, face_bmp, folder):
         poll("the next row in the dialog", lambda: program.text("头像文件路径").endswith("b.bmp"))
         program.key("Return")  # 保存 has the focus
         assert_same(out, expected, 2)
+        # The next row's second face: Enter still opens the row after the button.
+        poll("the list active on c.bmp", lambda: program.has_state(review, pyatspi.STATE_ACTIVE))
+        program.click(program.button("下一张脸", review))
+        program.key("Return")
+        poll("c.bmp in the dialog", lambda: program.text("头像文件路径").endswith("c.bmp"), timeout=15)
+        program.key("Return")
+        assert_same(out, expected, 3)
         program.assert_no_box()
         program.key("alt+F4")
         poll("the list to close", lambda: REVIEW_TITLE not in program.windows())
