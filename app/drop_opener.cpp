@@ -39,11 +39,18 @@ bool DropOpener::InOurWindow(QObject* watched) const {
 
 bool DropOpener::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::DragLeave) m_dragged.clear();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
   if (!InOurWindow(watched)) return false;
   auto* drop = static_cast<QDropEvent*>(event);
-  const QString path = DroppedPath(drop->mimeData());
+  QString path = DroppedPath(drop->mimeData());
+  // Under X11 the data is asked of the source again at the drop, which can
+  // come back empty (a drop whose time the source refuses); the drag's file
+  // is the same as it was on the way in.
+  if (type == QEvent::Drop && path.isEmpty()) path = m_dragged;
+  if (type == QEvent::Drop) m_dragged.clear();
   if (path.isEmpty()) return false;
+  if (type != QEvent::Drop) m_dragged = path;
   drop->setDropAction(Qt::CopyAction);
   drop->accept();
   if (type == QEvent::Drop) {

@@ -32,6 +32,7 @@ class DropOpener : public QObject {
 
   std::function<void(const QString&)> m_open;
   QSet<QWidget*> m_windows;
+  QString m_dragged;  // the local file of the drag on its way in
 };
 
 }  // namespace visage

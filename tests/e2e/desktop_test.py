@@ -2,7 +2,7 @@
 """End-to-end tests of the window behaving as a desktop tool: fixed places,
 the keyboard, the command line. Run inside x_session.sh:
 
-    desktop_test.py RUN VISAGE VISAGE_CLI FACE.bmp
+    desktop_test.py RUN VISAGE VISAGE_CLI FACE.bmp DRAG_SOURCE
 
 RUN is one of:
   auto-place-twice  a photo with two faces: 自动放置 clicked twice at the same
@@ -13,17 +13,22 @@ RUN is one of:
                     proposals, and the files equal the command line's.
   open-folder       `visage FOLDER`: the list opens; Enter opens a row and
                     Ctrl+S saves it at once; Enter on the next row, Enter saves;
-                    on the third, 下一张脸 then Enter, Enter saves its second face."""
+                    on the third, 下一张脸 then Enter, Enter saves its second face.
+  drop-picture      a photo dragged from another program's window (XDND) and
+                    dropped on the dialog opens as if chosen; dropped again on
+                    the preview with a portrait in the making, it asks first
+                    and 取消 keeps the portrait."""
 
 import filecmp
 import os
 import subprocess
 import sys
+import time
 
 import pyatspi
 
 from review_test import read_bmp, write_bmp
-from window_driver import DIALOG_TITLE, REVIEW_TITLE, Program, poll, run_reported
+from window_driver import DIALOG_TITLE, REVIEW_TITLE, Program, poll, run_reported, xdotool
 from window_test import caption, close_dialog, placement, portrait_files, wait_for_kind
 
 SETTINGS = os.path.join("Local AppWizard-Generated Applications", "visage.conf")
@@ -77,6 +82,73 @@ def assert_same(written_folder, expected_folder, number):
     poll(f"the five files of {number}", lambda: all(os.path.exists(f) for f in mine), timeout=20)
     for a, b in zip(mine, theirs):
         assert filecmp.cmp(a, b, shallow=False), f"{a} differs from {b}"
+
+
+def drag_file(program, drag_source, path, target):
+    """Drags `path` from a window of `drag_source` at the screen's lower left
+    onto the centre of `target`, through the X server's XDND protocol.
+    Whether a window took it."""
+    height = subprocess.run(
+        ["xdotool", "getdisplaygeometry"], check=True, capture_output=True, text=True
+    ).stdout.split()[1]
+    source = subprocess.Popen(
+        [drag_source, path, "0", str(int(height) - 120)],
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    try:
+        found = subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^drag source$"],
+            check=True, capture_output=True, text=True, timeout=20,
+        ).stdout.split()[0]
+        shape = dict(
+            line.split("=")
+            for line in subprocess.run(
+                ["xdotool", "getwindowgeometry", "--shell", found],
+                check=True, capture_output=True, text=True,
+            ).stdout.split()
+        )
+        x = int(shape["X"]) + int(shape["WIDTH"]) // 2
+        y = int(shape["Y"]) + int(shape["HEIGHT"]) // 2
+        tx, ty = program.centre(target)
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("mousedown", "1")
+        for step in range(1, 11):
+            xdotool(
+                "mousemove", "--sync", str(x + (tx - x) * step // 10), str(y + (ty - y) * step // 10)
+            )
+            time.sleep(0.05)
+        time.sleep(0.2)
+        xdotool("mouseup", "1")
+        print("drag source:", source.communicate(timeout=20)[0].strip(), flush=True)
+        return source.returncode == 0
+    finally:
+        if source.poll() is None:
+            source.kill()
+            source.wait()
+
+
+def run_drop_picture(visage, cli, face_bmp, folder, drag_source):
+    program = Program(visage, folder)
+    try:
+        dialog, preview = program.wait_side_by_side()
+        assert drag_file(program, drag_source, face_bmp, program.find("画框", within=dialog))
+        poll("the dropped photo opened", lambda: program.text("头像文件路径", dialog) == face_bmp)
+        wait_for_kind(program, 32)
+        program.key("Right")
+        poll("kind 32 moved", lambda: placement(program, 32)[:2] == (1, 0))
+        assert drag_file(program, drag_source, face_bmp, program.find("32 号", within=preview))
+        question = program.window(program.wait_for_box())
+        program.find("文件未编辑完成，确认放弃编辑吗?", within=question)
+        program.click(program.button("取消", question))
+        poll("the question to close", lambda: not program.other_windows())
+        assert placement(program, 32)[:2] == (1, 0), "the portrait was not kept"
+        close_dialog(program)
+        question = program.window(program.wait_for_box())
+        program.click(program.button("确定", question))
+        assert program.wait_exit() == 0
+    finally:
+        program.stop()
 
 
 def run_auto_place_twice(visage, cli, face_bmp, folder):
@@ -190,7 +262,13 @@ RUNS = {
 
 
 def main():
-    run, visage, cli, face = (os.path.abspath(a) if i else a for i, a in enumerate(sys.argv[1:5]))
+    run, visage, cli, face, drag_source = (
+        os.path.abspath(a) if i else a for i, a in enumerate(sys.argv[1:6])
+    )
+    if run == "drop-picture":
+        return run_reported(
+            run, lambda folder: run_drop_picture(visage, cli, face, folder, drag_source)
+        )
     return run_reported(run, lambda folder: RUNS[run](visage, cli, face, folder))
 
 
