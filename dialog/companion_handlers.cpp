@@ -71,10 +71,12 @@ void EnterKind(DialogPort& port, int index) {
   g_step = index;
   port.MoveCropView(kCropViewLeft, kCropViewTop, kind.viewWidth, kind.viewHeight);
   const bool last = index == kKindCount - 1;
+  const bool saveable = last || g_furthestStep == kKindCount - 1;
   port.EnableControl(IDC_NEXT_STEP, !last);
-  port.EnableControl(IDC_SAVE, last || g_furthestStep == kKindCount - 1);
+  port.EnableControl(IDC_SAVE, saveable);
   port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[index]);
-  port.SetFocus(IDC_CROP_VIEW);
+  // The keys move the picture wherever the focus is; Enter saves once it can.
+  port.SetFocus(saveable ? IDC_SAVE : IDC_CROP_VIEW);
   Redraw(port);
 }
 

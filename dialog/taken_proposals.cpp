@@ -1,7 +1,6 @@
 #include "dialog/taken_proposals.h"
 
 #include "dialog/companion_handlers.h"
-#include "dialog/control_ids.h"
 #include "dialog/current_source.h"
 #include "dialog/editing_state.h"
 #include "dialog/handlers.h"
@@ -39,8 +38,7 @@ bool TakeProposals(DialogPort& port, const Placements& proposed, std::uint64_t s
   g_offsetX = g_liveX = kind.savedX;
   g_offsetY = g_liveY = kind.savedY;
   g_scale = kind.savedScale;
-  EnterKind(port, shown);
-  port.SetFocus(IDC_SAVE);  // Enter saves what was proposed
+  EnterKind(port, shown);  // 保存 usable and focused: Enter saves what was proposed
   return true;
 }
 
