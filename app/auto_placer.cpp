@@ -1,19 +1,36 @@
 #include "app/auto_placer.h"
 
+#include <QStringList>
 #include <string>
 #include <vector>
 
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
 #include "dialog/current_source.h"
+#include "dialog/placement_undo.h"
 #include "dialog/taken_proposals.h"
 #include "placing/placing_messages.h"
+#include "portrait/portrait_kinds.h"
 #include "portrait/proposed_placements.h"
 
 namespace visage {
 namespace {
 
 constexpr char kSearching[] = "正在寻找人脸…";
+constexpr char kReady[] = "建议位置已就绪：按“自动放置”使用";
+
+// The kinds in `kinds`, as "32、33 号".
+QString KindList(unsigned kinds) {
+  QStringList numbers;
+  for (int i = 0; i < kKindCount; ++i)
+    if (kinds & (1u << i)) numbers << QString::number(kFirstKindNumber + i);
+  return numbers.join(QStringLiteral("、")) + QStringLiteral(" 号");
+}
+
+// Kinds placed by hand; the kind being dragged counts, the drag not yet ended.
+unsigned HandPlacedKinds() {
+  return TouchedKinds() | (DragInProgress() ? 1u << CurrentKindIndex() : 0u);
+}
 
 QString SearchingText(const ProposalService& service) {
   if (!service.SearchingCarefully()) return QString::fromUtf8(kSearching);
@@ -37,13 +54,14 @@ void AutoPlacer::Press() {
   if (!faces || m_service.serial() != CurrentSourceSerial()) {
     m_waiting = true;
     m_waitingSerial = CurrentSourceSerial();
+    m_touchedAtPress = TouchedKinds();
     Say(SearchingText(m_service));
     return;
   }
   // Again on the same source: the next face, round to the first after the last.
   const bool again = ProposalsTaken() && m_faceSerial == CurrentSourceSerial() && m_face >= 0;
   const int count = static_cast<int>(faces->size());
-  TakeFace(again && count > 0 ? (m_face + 1) % count : 0);
+  TakeFace(again && count > 0 ? (m_face + 1) % count : 0, 0);
 }
 
 void AutoPlacer::SourceChanged(bool any) {
@@ -59,27 +77,32 @@ void AutoPlacer::ProposalsReady() {
   // On its own only for a picture just chosen: a recipe's placements, or
   // kinds the user went on to, stay.
   const bool untouched = PortraitUntouched();
-  if (asked || (m_automatic && untouched && !m_dialog.AnswerPending())) {
-    TakeFace(0);
+  if (asked && !m_dialog.AnswerPending()) {
+    // What was placed by hand after the press is newer than the press.
+    TakeFace(0, HandPlacedKinds() & ~m_touchedAtPress);
+  } else if (m_automatic && untouched && !m_dialog.AnswerPending()) {
+    TakeFace(0, HandPlacedKinds());
   } else if (faces->empty()) {
     Say(QString::fromStdString(std::string(placing::NoFaceText(m_service.ReadyTurn()))));
   } else {
-    Say({});
+    Say(QString::fromUtf8(kReady));
   }
 }
 
-void AutoPlacer::TakeFace(int index) {
+void AutoPlacer::TakeFace(int index, unsigned keepKinds) {
   const std::vector<placing::Proposal>& faces = *m_service.ReadyFaces();
   if (faces.empty()) {
     Say(QString::fromStdString(std::string(placing::NoFaceText(m_service.ReadyTurn()))));
     return;
   }
   const placing::Proposal& face = faces[index];
-  if (!TakeProposals(m_dialog, ProposedPlacements(face), m_service.serial())) return;
+  if (!TakeProposals(m_dialog, ProposedPlacements(face), m_service.serial(), keepKinds)) return;
   m_faceSerial = CurrentSourceSerial();
   m_face = index;
   QStringList lines;
   if (faces.size() > 1) lines << QStringLiteral("人脸 %1/%2").arg(index + 1).arg(faces.size());
+  if (keepKinds != 0)
+    lines << KindList(keepKinds) + QStringLiteral("保持你的放置；其他种类已按建议放置");
   for (const std::string& note : placing::ProposalNotes(face))
     lines << QString::fromStdString(note);
   Say(lines.join(QStringLiteral("\n")));

@@ -13,7 +13,8 @@ class ProposalService;
 // the face search for all five kinds. Pressed before the search is done, it
 // waits and takes them once they are ready; pressed again, it takes the next
 // face by confidence. With "选好图片后自动放置" on, a new source's proposals are
-// taken as soon as they are ready. What it does, and what the user should know
+// taken as soon as they are ready. Proposals that arrive after the person
+// placed a kind by hand never overwrite that kind. What it does, and what the user should know
 // about the proposals, goes to the status line, never into a box.
 class AutoPlacer {
  public:
@@ -34,7 +35,8 @@ class AutoPlacer {
 
  private:
   void ProposalsReady();
-  void TakeFace(int index);
+  // `keepKinds`: kinds placed by hand, which keep their placement.
+  void TakeFace(int index, unsigned keepKinds);
   void Say(const QString& text);
 
   CVisageDlg& m_dialog;
@@ -42,6 +44,7 @@ class AutoPlacer {
   bool m_automatic = false;
   bool m_waiting = false;
   std::uint64_t m_waitingSerial = 0;
+  unsigned m_touchedAtPress = 0;   // kinds placed by hand before a waiting press
   std::uint64_t m_faceSerial = 0;  // the source the face below was taken for
   int m_face = -1;                 // index of the face taken last
   QString m_status;

@@ -1,9 +1,11 @@
 #include "app/folder_review_link.h"
 
 #include <QFileDialog>
+#include <QScreen>
 #include <QTableWidget>
 #include <charconv>
 
+#include "app/preview_layout.h"
 #include "app/review_window.h"
 #include "app/visage_dlg.h"
 #include "dialog/companion_handlers.h"
@@ -45,17 +47,36 @@ void FolderReviewLink::ChooseFolder(QWidget* parent) {
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       folder = dialog.selectedFiles().first().toStdString();
   }
-  if (!folder) return;
-  if (!m_window) {
+  if (folder) OpenFolder(*folder);
+}
+
+void FolderReviewLink::OpenFolder(const std::string& folder) {
+  const bool first = !m_window;
+  if (first) {
     m_window =
         std::make_unique<ReviewWindow>(ReviewWindow::FaceSearch(), ReviewWindow::KindRenderer());
     m_window->SetOpenRow([this](std::size_t index, const ReviewRow&) { OpenRow(index); });
+    if (m_setup) m_setup(*m_window);
   }
   m_openedRow.reset();
-  m_window->OpenFolder(PathFromUtf8(*folder), FirstNumber(*m_dialog), kOutputFolderName);
+  m_window->OpenFolder(PathFromUtf8(folder), FirstNumber(*m_dialog), kOutputFolderName);
+  if (first || !m_window->isVisible()) PlaceBesidePreview();
   m_window->show();
   m_window->raise();
   m_window->activateWindow();
+  m_window->table()->setFocus();
+}
+
+// The screen's height, on the wider side beside the preview: the list never
+// covers the tiles a row is mended in, and shows as many rows as fit.
+void FolderReviewLink::PlaceBesidePreview() {
+  const QScreen* screen = m_dialog->screen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+  const bool beside = m_companion && m_companion->isVisible();
+  const QRect preview = beside ? m_companion->frameGeometry() : QRect();
+  // The window manager frames the list as it frames the dialog.
+  const QMargins margins = FrameMarginsOf(m_dialog->frameGeometry(), m_dialog->geometry());
+  m_window->setGeometry(ReviewListPlace(preview, area).marginsRemoved(margins));
 }
 
 void FolderReviewLink::OpenRow(std::size_t index) {

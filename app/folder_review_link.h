@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ class FolderReviewLink : public QObject {
 
   // "打开文件夹…": asks for the folder (over `parent`) and opens it in the list.
   void ChooseFolder(QWidget* parent);
+  // Opens `folder` in the list (the command line, a drop), beside the preview.
+  void OpenFolder(const std::string& folder);
+  // Run once on the list's window when it is made (its shortcuts, drops).
+  void SetWindowSetup(std::function<void(QWidget&)> setup) { m_setup = std::move(setup); }
   // The dialog saved a portrait: if it is the row opened from the list, the
   // row is checked and the list comes to the front on the next row.
   void PortraitSaved();
@@ -37,6 +42,7 @@ class FolderReviewLink : public QObject {
 
  private:
   void OpenRow(std::size_t index);
+  void PlaceBesidePreview();
 
   CVisageDlg* m_dialog;
   QWidget* m_companion;
@@ -44,6 +50,7 @@ class FolderReviewLink : public QObject {
   std::optional<std::size_t> m_openedRow;
   std::uint64_t m_openedSerial = 0;  // of the source the opened row became
   std::optional<std::optional<std::string>> m_folderAnswer;
+  std::function<void(QWidget&)> m_setup;
 };
 
 }  // namespace visage

@@ -16,9 +16,10 @@ bool AnswerWithoutWindow(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "usage: visage [--version | --help]\n"
+          "usage: visage [--version | --help] [PICTURE | FOLDER]\n"
           "Opens the window that makes the five portrait files (kinds 32 to 36)\n"
-          "into BMPOUT under the current folder. See also visage-cli.\n");
+          "into BMPOUT under the current folder. A PICTURE opens as if chosen;\n"
+          "a FOLDER opens in the folder review list. See also visage-cli.\n");
       return true;
     }
   }

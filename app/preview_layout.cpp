@@ -111,6 +111,19 @@ SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area) {
   return {dialog, {area.right() + 1 - half, top, half, height}};
 }
 
+QRect ReviewListPlace(const QRect& preview, const QRect& area) {
+  if (preview.isEmpty()) {
+    const int width = std::min(area.width(), std::max(800, area.width() / 2));
+    return {area.left(), area.top(), width, area.height()};
+  }
+  constexpr int kLeast = 400;  // narrower, the list would be no use
+  const int left = std::max(0, preview.left() - area.left());
+  const int right = std::max(0, area.right() - preview.right());
+  if (std::max(left, right) < kLeast) return ReviewListPlace({}, area);
+  if (left >= right) return {area.left(), area.top(), std::max(left, 1), area.height()};
+  return {preview.right() + 1, area.top(), right, area.height()};
+}
+
 QMargins FrameMarginsOf(const QRect& frame, const QRect& inner) {
   return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
           frame.bottom() - inner.bottom()};

@@ -45,6 +45,12 @@ struct SideBySide {
 // half, over the dialog.
 SideBySide PlaceSideBySide(const QRect& dialog, const QRect& area);
 
+// Where the folder review list goes, as a frame geometry on `area`: the
+// whole height, on the wider side beside `preview` (the preview's frame;
+// empty when it is not on show: the left half, at least 800 pixels where the
+// screen has them), so the list never covers it.
+QRect ReviewListPlace(const QRect& preview, const QRect& area);
+
 // The window manager's frame around `inner` when the whole window is `frame`.
 QMargins FrameMarginsOf(const QRect& frame, const QRect& inner);
 

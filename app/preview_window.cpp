@@ -4,9 +4,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -14,11 +14,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -27,15 +27,22 @@
 #include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
 #include "app/dialog_input_filter.h"
+#include "app/drop_opener.h"
+#include "app/edit_commands.h"
+#include "app/folder_opener.h"
+#include "app/folder_path_box.h"
 #include "app/folder_review_link.h"
 #include "app/kind_tile.h"
 #include "app/mask_overlay.h"
 #include "app/picture_keys.h"
 #include "app/preview_layout.h"
 #include "app/proposal_service.h"
+#include "app/search_busy.h"
+#include "app/status_line.h"
 #include "app/visage_dlg.h"
 #include "dialog/companion_handlers.h"
 #include "dialog/current_source.h"
+#include "dialog/handlers.h"
 #include "imaging/masks.h"
 #include "portrait/output_folder.h"
 #include "portrait/portrait_kinds.h"
@@ -46,6 +53,9 @@ namespace {
 
 const char kOpenSetting[] = "preview/open";
 const char kAutoPlaceSetting[] = "preview/autoPlaceOnChoice";
+// Lines of "已保存：": the five files and the recipe.
+constexpr int kSavedLines = 7;
+constexpr int kStatusLines = 2;
 
 QImage ToImage(const raster::Bitmap& canvas) {
   // ARGB32 is blue, green, red, alpha in memory on little-endian machines.
@@ -104,6 +114,16 @@ PreviewWindow::PreviewWindow(CVisageDlg* dialog)
       this);
   dialog->SetPreview(this);
   dialog->pictureKeys().AddWindow(this);
+  dialog->editCommands().AddTo(*this);
+  m_folderOpener = OpenFolderOnDesktop;
+  m_dropOpener = new DropOpener([this](const QString& path) { OpenPath(path); }, this);
+  m_dropOpener->AddWindow(dialog);
+  m_dropOpener->AddWindow(this);
+  m_folderReview->SetWindowSetup([this](QWidget& list) {
+    list.addAction(m_openPhotoFolderAction);
+    m_dropOpener->AddWindow(&list);
+  });
+  dialog->searchBusy().AddListener([this](bool busy) { ShowBusy(busy); });
   ShowPlacements();
 }
 
@@ -153,40 +173,60 @@ QWidget* PreviewWindow::CreateControls() {
   m_autoPlaceOnChoice = new QCheckBox(QStringLiteral("选好图片后自动放置"), box);
   m_autoPlaceOnChoice->setChecked(QSettings().value(kAutoPlaceSetting, false).toBool());
   m_dialog->autoPlacer().SetAutomatic(m_autoPlaceOnChoice->isChecked());
+  // Busy without a known end; its place is kept while hidden, so nothing moves.
+  m_busyBar = new QProgressBar(box);
+  m_busyBar->setRange(0, 0);
+  m_busyBar->setTextVisible(false);
+  m_busyBar->setFixedWidth(80);
+  m_busyBar->setAccessibleName(QStringLiteral("正在寻找人脸"));
+  QSizePolicy kept = m_busyBar->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  m_busyBar->setSizePolicy(kept);
+  m_busyBar->hide();
   placing->addWidget(m_autoPlace);
+  placing->addWidget(m_busyBar);
   placing->addWidget(m_autoPlaceOnChoice);
-  // The narrower row: the preview keeps the width it is placed at.
-  m_openPhotoFolder = new QPushButton(QStringLiteral("打开文件夹…"), box);
-  m_openPhotoFolder->setToolTip(
-      QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
-  placing->addWidget(m_openPhotoFolder);
   placing->addStretch(1);
   layout->addLayout(placing);
-  m_status = new QLabel(box);
+  // Fixed heights below the buttons: notes and saved paths never move them
+  // or the tiles.
+  m_status = new StatusLine(kStatusLines, box);
   m_status->setAccessibleName(QStringLiteral("状态"));
-  m_status->setWordWrap(true);
-  m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(m_status);
   auto* options = new QHBoxLayout;
   m_zoomAboutPointer = new QCheckBox(QStringLiteral("以指针为中心缩放"), box);
   m_showMask = new QCheckBox(QStringLiteral("显示蒙版"), box);
-  m_openRecipe = new QPushButton(QStringLiteral("打开配方…"), box);
   options->addWidget(m_zoomAboutPointer);
   options->addWidget(m_showMask);
-  options->addWidget(m_openRecipe);
   options->addStretch(1);
   layout->addLayout(options);
+  // Where pictures come from; rows narrow enough for the preview beside the
+  // dialog on the smallest screen.
+  auto* sources = new QHBoxLayout;
+  m_changePicture = new QPushButton(QStringLiteral("换一张图片…"), box);
+  m_openRecipe = new QPushButton(QStringLiteral("打开配方…"), box);
+  m_openPhotoFolder = new QPushButton(QStringLiteral("打开文件夹…"), box);
+  m_openPhotoFolder->setToolTip(
+      QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
+  sources->addWidget(m_changePicture);
+  sources->addWidget(m_openRecipe);
+  sources->addWidget(m_openPhotoFolder);
+  sources->addStretch(1);
+  layout->addLayout(sources);
   auto* saved = new QHBoxLayout;
   m_savedFiles = new QLabel(box);
   m_savedFiles->setAccessibleName(QStringLiteral("已保存的文件"));
   m_savedFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), box);
+  m_savedFiles->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_savedFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  m_savedFiles->setFixedHeight(m_savedFiles->fontMetrics().lineSpacing() * kSavedLines + 4);
+  m_openFolder = new QPushButton(QStringLiteral("打开输出文件夹"), box);
   m_openFolder->setEnabled(false);
   saved->addWidget(m_savedFiles, 1);
   saved->addWidget(m_openFolder, 0, Qt::AlignTop);
   layout->addLayout(saved);
   for (QWidget* w : std::initializer_list<QWidget*>{m_zoomAboutPointer, m_showMask, m_openRecipe,
-                                                    m_openPhotoFolder, m_autoPlace,
+                                                    m_changePicture, m_openPhotoFolder, m_autoPlace,
                                                     m_autoPlaceOnChoice, m_openFolder})
     w->setFocusPolicy(Qt::NoFocus);  // the keys belong to the picture
   connect(m_showMask, &QCheckBox::toggled, this, [this](bool on) {
@@ -194,6 +234,7 @@ QWidget* PreviewWindow::CreateControls() {
     m_maskOverlay->setVisible(on);
   });
   connect(m_openRecipe, &QPushButton::clicked, this, [this] { OpenRecipe(); });
+  connect(m_changePicture, &QPushButton::clicked, this, [this] { ChangePicture(); });
   connect(m_openPhotoFolder, &QPushButton::clicked, this,
           [this] { m_folderReview->ChooseFolder(this); });
   connect(m_autoPlace, &QPushButton::clicked, this, [this] { TakeProposals(); });
@@ -202,15 +243,22 @@ QWidget* PreviewWindow::CreateControls() {
     m_dialog->autoPlacer().SetAutomatic(on);
   });
   AutoPlacer& placer = m_dialog->autoPlacer();
-  placer.onStatus = [this](const QString& text) {
-    m_status->setText(text);
-    m_status->setAccessibleDescription(text);
-  };
+  placer.onStatus = [this](const QString& text) { m_status->SetFullText(text); };
   placer.onTaken = [this] { ScheduleRefresh(); };
   // Ctrl+F here too.
   addAction(m_dialog->takeProposalsAction());
   connect(m_openFolder, &QPushButton::clicked, this, [this] { OpenFolder(); });
   return box;
+}
+
+QLabel* PreviewWindow::status() const { return m_status; }
+
+void PreviewWindow::ShowBusy(bool busy) {
+  m_busyBar->setVisible(busy);
+  if (busy)
+    setCursor(Qt::BusyCursor);
+  else
+    unsetCursor();
 }
 
 bool PreviewWindow::OpenAtStart() { return QSettings().value(kOpenSetting, true).toBool(); }
@@ -303,7 +351,11 @@ void PreviewWindow::FinishRenderingForTesting() {
 
 void PreviewWindow::SourceChanged(const SharedSource& source) {
   // Renders of the source before are dropped; those of a released one stay on show.
-  if (source) m_firstCurrentRequest = m_renderer.NextRequestNumber();
+  if (source) {
+    m_firstCurrentRequest = m_renderer.NextRequestNumber();
+    // A new portrait: what was saved before is no longer what is made.
+    m_savedFiles->clear();
+  }
   m_renderer.SetSource(source);
   ScheduleRefresh();
 }
@@ -332,7 +384,34 @@ void PreviewWindow::ShowSavedFiles(const std::vector<std::filesystem::path>& fil
 
 void PreviewWindow::OpenFolder() {
   m_lastOpenedFolder = m_folder;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
+  if (m_folderOpener(m_folder)) return;
+  if (m_folderPathBox) m_folderPathBox->close();
+  m_folderPathBox = new FolderPathBox(QFileInfo(m_folder).absoluteFilePath(), this);
+  connect(m_folderPathBox, &QObject::destroyed, this, [this] { m_folderPathBox = nullptr; });
+  m_folderPathBox->show();
+}
+
+void PreviewWindow::OpenPath(const QString& path) {
+  if (m_dialog->AnswerPending()) return;
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    m_folderReview->OpenFolder(path.toStdString());
+    return;
+  }
+  const std::string file = info.absoluteFilePath().toStdString();
+  if (info.suffix().compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0)
+    OnOpenRecipe(*m_dialog, file);
+  else
+    OnOpenPicture(*m_dialog, file);
+  ScheduleRefresh();
+  m_dialog->raise();
+  m_dialog->activateWindow();
+}
+
+void PreviewWindow::ChangePicture() {
+  if (m_dialog->AnswerPending()) return;
+  OnChangePicture(*m_dialog);
+  ScheduleRefresh();
 }
 
 void PreviewWindow::GoToKind(int kindIndex) {
@@ -374,6 +453,7 @@ void PreviewWindow::AddFrameMenuEntries(QMenu& menu) {
     ShowBesideDialog();
     raise();
   });
+  menu.addAction(QStringLiteral("换一张图片…"), this, [this] { ChangePicture(); });
   menu.addAction(QStringLiteral("打开配方…"), this, [this] { OpenRecipe(); });
   menu.addAction(m_openPhotoFolderAction);
 }

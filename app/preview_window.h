@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,15 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QGridLayout;
+class QProgressBar;
 
 namespace visage {
 
 class CVisageDlg;
+class DropOpener;
+class FolderPathBox;
 class FolderReviewLink;
+class StatusLine;
 class KindTile;
 class MaskOverlay;
 
@@ -43,8 +48,14 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QPushButton* openRecipeButton() const { return m_openRecipe; }
   QPushButton* autoPlaceButton() const { return m_autoPlace; }
   QCheckBox* autoPlaceOnChoice() const { return m_autoPlaceOnChoice; }
-  QLabel* status() const { return m_status; }
+  QLabel* status() const;
+  // Shown while a face search runs longer than half a second.
+  QProgressBar* busyBar() const { return m_busyBar; }
+  QPushButton* changePictureButton() const { return m_changePicture; }
+  // "打开输出文件夹": BMPOUT in the desktop's file manager.
   QPushButton* openFolderButton() const { return m_openFolder; }
+  // Where nothing could open the output folder: its path to copy (null when not shown).
+  FolderPathBox* folderPathBox() const { return m_folderPathBox; }
   QLabel* savedFiles() const { return m_savedFiles; }
   QPushButton* openPhotoFolderButton() const { return m_openPhotoFolder; }
   FolderReviewLink* folderReview() const { return m_folderReview; }
@@ -53,8 +64,19 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void FinishRenderingForTesting();
   // Tests answer the next recipe dialog in advance; nothing cancels.
   void AnswerNextRecipeDialogForTesting(std::optional<std::string> path);
-  // Where "打开文件夹" last asked the desktop to go (tests).
+  // Where "打开输出文件夹" last asked the desktop to go (tests).
   const QString& lastOpenedFolder() const { return m_lastOpenedFolder; }
+  // Tests stand in for the desktop's file manager: true when it opened the folder.
+  void SetFolderOpenerForTesting(std::function<bool(const QString&)> opener) {
+    m_folderOpener = std::move(opener);
+  }
+
+  // A picture (as if chosen, asking before abandoning a portrait in the
+  // making), a recipe, or a folder for the review list: what the command
+  // line names or a drop brings.
+  void OpenPath(const QString& path);
+  // "换一张图片…": the file dialog, then the abandon question.
+  void ChangePicture();
 
   // Shows the window beside the dialog without taking the focus from it.
   void ShowBesideDialog();
@@ -78,6 +100,7 @@ class PreviewWindow : public QWidget, public PreviewPort {
   void PlaceBesideDialog();
   static QMargins FrameMargins(const QWidget* window);
   QWidget* CreateControls();
+  void ShowBusy(bool busy);
   void ScheduleRefresh();
   void Refresh();
   void ShowPlacements();
@@ -98,8 +121,13 @@ class PreviewWindow : public QWidget, public PreviewPort {
   QPushButton* m_openRecipe = nullptr;
   QPushButton* m_autoPlace = nullptr;
   QCheckBox* m_autoPlaceOnChoice = nullptr;
-  QLabel* m_status = nullptr;
+  StatusLine* m_status = nullptr;
+  QProgressBar* m_busyBar = nullptr;
+  QPushButton* m_changePicture = nullptr;
   QPushButton* m_openFolder = nullptr;
+  FolderPathBox* m_folderPathBox = nullptr;
+  DropOpener* m_dropOpener = nullptr;
+  std::function<bool(const QString&)> m_folderOpener;
   QPushButton* m_openPhotoFolder = nullptr;  // "打开文件夹…": a folder of photos to review
   QAction* m_openPhotoFolderAction = nullptr;
   FolderReviewLink* m_folderReview = nullptr;

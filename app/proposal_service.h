@@ -31,6 +31,8 @@ class ProposalService {
 
   // The proposals for the current source are ready (with or without a face).
   bool ProposalsReady() const;
+  // A search for the current source is under way.
+  bool Searching() const { return m_serial != 0 && !m_ready; }
   // One for each face, the most confident first (none: no face); nothing
   // while none is ready.
   const std::vector<placing::Proposal>* ReadyFaces() const;

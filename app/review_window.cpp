@@ -98,7 +98,10 @@ ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
   m_onlyMarked = new QCheckBox(QStringLiteral("只显示需要检查的"), this);
   connect(m_onlyMarked, &QCheckBox::toggled, this, [this] { ApplyFilter(); });
   m_nextFace = new QPushButton(QStringLiteral("下一张脸"), this);
-  connect(m_nextFace, &QPushButton::clicked, this, [this] { NextFace(); });
+  connect(m_nextFace, &QPushButton::clicked, this, [this] {
+    NextFace();
+    m_table->setFocus();  // Enter opens the row with its new face
+  });
   m_saveAll = new QPushButton(QStringLiteral("全部保存"), this);
   connect(m_saveAll, &QPushButton::clicked, this, [this] { SaveAll(); });
   m_cancel = new QPushButton(QStringLiteral("取消"), this);

@@ -11,8 +11,15 @@ class CVisageApp : public QApplication {
  public:
   CVisageApp(int& argc, char** argv);
 
-  // Runs the dialog; always false, so no further event loop is entered.
+  // Runs the dialog; always false, so no further event loop is entered. A
+  // picture or folder named on the command line opens once both windows stand.
   bool InitInstance();
+
+  // The picture or folder the command line names, absolute; empty when none.
+  const QString& pathToOpen() const { return m_pathToOpen; }
+
+ private:
+  QString m_pathToOpen;
 };
 
 }  // namespace visage

@@ -16,9 +16,11 @@
 #include "app/crop_view_widget.h"
 #include "app/dialog_template.h"
 #include "app/digits_validator.h"
+#include "app/edit_commands.h"
 #include "app/picture_keys.h"
 #include "app/proposal_command.h"
 #include "app/proposal_service.h"
+#include "app/search_busy.h"
 #include "dialog/control_ids.h"
 #include "dialog/current_source.h"
 #include "dialog/handlers.h"
@@ -54,6 +56,9 @@ CVisageDlg::CVisageDlg(QWidget* parent)
   ConnectButtons();
   m_takeProposals = InstallTakeProposalsCommand(*this, *m_autoPlacer);
   m_pictureKeys = new PictureKeys(*this);
+  m_editCommands = std::make_unique<EditCommands>(*this, nullptr);
+  m_searchBusy = new SearchBusy(*m_proposals, this);
+  m_searchBusy->AddListener([this](bool) { ApplyCursor(); });
   OnInitDialog();
 }
 
@@ -126,6 +131,7 @@ void CVisageDlg::ConnectButtons() {
 
 void CVisageDlg::SourceChanged(const SharedSource& source) {
   m_proposals->SetSource(source);
+  m_searchBusy->SourceChanged();
   m_autoPlacer->SourceChanged(source != nullptr);
   if (m_preview) m_preview->SourceChanged(source);
 }

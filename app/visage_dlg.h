@@ -18,6 +18,8 @@ namespace visage {
 
 class AutoPlacer;
 class CropViewWidget;
+class EditCommands;
+class SearchBusy;
 class PictureKeys;
 class ProposalService;
 
@@ -38,6 +40,10 @@ class CVisageDlg : public QDialog, public DialogPort {
   QAction* takeProposalsAction() const { return m_takeProposals; }
   // The arrow and zoom keys, for this dialog and the windows added to them.
   PictureKeys& pictureKeys() const { return *m_pictureKeys; }
+  // Ctrl+S, Ctrl+Z and redo, for this dialog and the windows added to them.
+  EditCommands& editCommands() const { return *m_editCommands; }
+  // Whether the face search has been running for a while.
+  SearchBusy& searchBusy() const { return *m_searchBusy; }
 
   // One of the dialog's boxes (a question, a message, the file dialog) waits
   // for its answer: the handler that opened it is not done yet, so nothing
@@ -95,6 +101,10 @@ class CVisageDlg : public QDialog, public DialogPort {
   std::unique_ptr<AutoPlacer> m_autoPlacer;
   QAction* m_takeProposals = nullptr;
   PictureKeys* m_pictureKeys = nullptr;
+  std::unique_ptr<EditCommands> m_editCommands;
+  SearchBusy* m_searchBusy = nullptr;
+  CursorShape m_cursor = CursorShape::kArrow;
+  void ApplyCursor();
   QString m_lastSource;  // the file dialog opens beside it; empty: in m_firstFolder
   const QString m_firstFolder = FirstSourceFolder();  // empty: the current folder
   QIcon m_appIcon;

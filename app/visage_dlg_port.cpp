@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include "app/crop_view_widget.h"
+#include "app/search_busy.h"
 #include "app/source_file_dialog.h"
 #include "app/visage_dlg.h"
 #include "dialog/control_ids.h"
@@ -60,7 +61,16 @@ void CVisageDlg::ShowCropFrame(const raster::Bitmap& frame) { m_cropView->ShowFr
 void CVisageDlg::ClearCropView() { m_cropView->ClearToWhite(); }
 
 void CVisageDlg::SetCursor(CursorShape shape) {
-  setCursor(shape == CursorShape::kHand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  m_cursor = shape;
+  ApplyCursor();
+}
+
+// The hand over the frame stays: the picture can be placed during a search.
+void CVisageDlg::ApplyCursor() {
+  if (m_cursor == CursorShape::kHand)
+    setCursor(Qt::PointingHandCursor);
+  else
+    setCursor(m_searchBusy && m_searchBusy->busy() ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
 bool CVisageDlg::AskOkCancel(const std::string& text, const std::string& caption) {

@@ -7,6 +7,7 @@
 #include "dialog/current_source.h"
 #include "dialog/editing_state.h"
 #include "dialog/handlers.h"
+#include "dialog/placement_undo.h"
 #include "dialog/zoom_pivot.h"
 #include "portrait/crop_geometry.h"
 #include "portrait/portrait_kinds.h"
@@ -34,6 +35,10 @@ void Redraw(DialogPort& port) { RedrawCropView(port, g_liveX, g_liveY, port.Crop
 
 // Zooms to `scale` keeping the source pixel under `pivot` (frame pixels) in place.
 void ZoomKeeping(DialogPort& port, float scale, Point pivot) {
+  if (scale != g_scale && !DragInProgress()) {
+    RecordPlacementChange();
+    MarkCurrentKindTouched();
+  }
   const Point committed = OffsetKeepingPivot({g_offsetX, g_offsetY}, pivot, g_scale, scale);
   const Point live = OffsetKeepingPivot({g_liveX, g_liveY}, pivot, g_scale, scale);
   g_offsetX = committed.x;
@@ -54,6 +59,7 @@ bool CanGoToKind(int index) {
 
 void OnGoToKind(DialogPort& port, int index) {
   if (!CanGoToKind(index) || index == g_step) return;
+  RecordPlacementChange();
   StoreCurrentKind();
   const PortraitKind& kind = g_kinds[index];
   if (kind.savedScale > 0.0f) SetPlacement(kind.savedX, kind.savedY, kind.savedScale);
@@ -65,15 +71,19 @@ void EnterKind(DialogPort& port, int index) {
   g_step = index;
   port.MoveCropView(kCropViewLeft, kCropViewTop, kind.viewWidth, kind.viewHeight);
   const bool last = index == kKindCount - 1;
+  const bool saveable = last || g_furthestStep == kKindCount - 1;
   port.EnableControl(IDC_NEXT_STEP, !last);
-  port.EnableControl(IDC_SAVE, last || g_furthestStep == kKindCount - 1);
+  port.EnableControl(IDC_SAVE, saveable);
   port.SetControlText(IDC_KIND_CAPTION, g_kindCaptions[index]);
-  port.SetFocus(IDC_CROP_VIEW);
+  // The keys move the picture wherever the focus is; Enter saves once it can.
+  port.SetFocus(saveable ? IDC_SAVE : IDC_CROP_VIEW);
   Redraw(port);
 }
 
 void OnMoveBy(DialogPort& port, int dx, int dy) {
   if (!Placing() || DragInProgress()) return;
+  RecordPlacementChange();
+  MarkCurrentKindTouched();
   SetPlacement(g_offsetX + dx, g_offsetY + dy, g_scale);
   Redraw(port);
 }

@@ -34,7 +34,7 @@ void OnGoToKind(DialogPort& port, int index);
 
 // Shows kind `index` with the placement on hand: the frame's size, the
 // caption, the buttons ("下一步" but at the last kind, "保存" once every kind
-// is placed) and the focus on the frame.
+// is placed) and the focus on "保存" when it is usable, else on the frame.
 void EnterKind(DialogPort& port, int index);
 
 // Moves the picture by dx, dy pixels (arrow keys), committed at once.

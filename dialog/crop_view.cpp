@@ -3,11 +3,26 @@
 #include "dialog/current_source.h"
 #include "dialog/editing_state.h"
 #include "dialog/handlers.h"
+#include "dialog/placement_undo.h"
 #include "portrait/crop_geometry.h"
 #include "portrait/decimal_text.h"
 #include "raster/surface.h"
 
 namespace visage {
+namespace {
+
+// The placements as the drag in progress found them.
+PlacementState g_beforeDrag;
+
+// Records `before` and marks the kind on show when the placement moved.
+void RecordIfMoved(const PlacementState& before) {
+  const Placement now{g_offsetX, g_offsetY, g_scale};
+  if (SamePlacement(before.live, now)) return;
+  RecordPlacementChange(before);
+  MarkCurrentKindTouched();
+}
+
+}  // namespace
 
 void RedrawCropView(DialogPort& port, int x, int y, const Rect& viewRect) {
   raster::Bitmap& frame = WhiteCropFrame(viewRect.width(), viewRect.height());
@@ -26,6 +41,7 @@ void OnLButtonDown(DialogPort& port, unsigned /*flags*/, Point point) {
   if (InsideFrame(port.CropViewClientRect(), point) && g_sourceImage) {
     g_anchorX = point.x;
     g_anchorY = point.y;
+    g_beforeDrag = CurrentPlacementState();
   }
 }
 
@@ -47,9 +63,11 @@ void OnMouseMove(DialogPort& port, unsigned flags, Point point) {
 
 void OnLButtonUp(DialogPort& /*port*/, unsigned /*flags*/, Point /*point*/) {
   if (!g_sourceImage) return;
+  const bool dragged = DragInProgress();
   g_offsetX = g_liveX;
   g_offsetY = g_liveY;
   g_anchorX = g_anchorY = 0;
+  if (dragged) RecordIfMoved(g_beforeDrag);
 }
 
 void OnMouseWheel(DialogPort& port, unsigned /*flags*/, int delta, Point screenPoint) {
@@ -59,12 +77,14 @@ void OnMouseWheel(DialogPort& port, unsigned /*flags*/, int delta, Point screenP
   // notch's worth, the rest kept; turning back drops what was kept.
   if ((delta > 0 && g_wheelDelta < 0) || (delta < 0 && g_wheelDelta > 0)) g_wheelDelta = 0;
   g_wheelDelta += delta;
+  const PlacementState before = CurrentPlacementState();
   for (; g_wheelDelta >= kWheelNotch; g_wheelDelta -= kWheelNotch) {
     g_scale = ZoomIn(g_scale, g_sensitivity);
   }
   for (; g_wheelDelta <= -kWheelNotch; g_wheelDelta += kWheelNotch) {
     g_scale = ZoomOut(g_scale, g_sensitivity);
   }
+  if (!DragInProgress()) RecordIfMoved(before);
   RedrawCropView(port, g_liveX, g_liveY, frame);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialog/editing_state.h"
+#include "dialog/placement_undo.h"
 #include "dialog/taken_proposals.h"
 #include "portrait/portrait_kinds.h"
 
@@ -16,6 +17,7 @@ void InstallSource(DialogPort& port, SharedSource source, const std::function<vo
     g_sourcePath = g_source->path();
   }
   ForgetProposals();
+  ForgetPlacementHistory();
   if (show) show();
   port.SourceChanged(g_source);
 }

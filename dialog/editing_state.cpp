@@ -1,5 +1,6 @@
 #include "dialog/editing_state.h"
 
+#include "dialog/placement_undo.h"
 #include "dialog/taken_proposals.h"
 #include "portrait/portrait_kinds.h"
 
@@ -35,6 +36,7 @@ void ResetEditingState() {
   g_sourceImage.reset();
   g_source.reset();
   g_proposalsTaken = false;
+  ForgetPlacementHistory();
   for (PortraitKind& kind : g_kinds) {
     kind.savedX = kind.savedY = 0;
     kind.savedScale = 0.0f;

@@ -11,6 +11,13 @@ void InitializeEditing(DialogPort& port);
 
 // "选择头像文件", and the selection run by "继续制作下一张".
 void OnSelectSource(DialogPort& port);
+// A picture opened without the file dialog (the command line, a drop): as if
+// chosen there. Asks first where a portrait is in the making; true when the
+// picture is now the portrait in the making.
+bool OnOpenPicture(DialogPort& port, const std::string& path);
+// "换一张图片…": the file dialog first, then the abandon question where a
+// portrait is in the making; cancelling either keeps all of it.
+void OnChangePicture(DialogPort& port);
 
 // Crop view. Points of the button and move handlers are in the dialog's client
 // coordinates, the wheel's in screen coordinates.

@@ -57,8 +57,10 @@ void ShowStoredPortrait(DialogPort& port, const std::string& path, SourcePicture
   g_scale = placements[0].scale;
   port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(number));
   port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
-  port.EnableControl(IDC_SAVE, false);
   BeginAtFirstKind(port);
+  // Every kind is placed: it can be saved as it is, with Enter.
+  port.EnableControl(IDC_SAVE, true);
+  port.SetFocus(IDC_SAVE);
   RedrawCropView(port, g_liveX, g_liveY, port.CropViewClientRect());
 }
 

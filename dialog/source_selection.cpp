@@ -113,21 +113,14 @@ void CountNumberUp(DialogPort& port) {
   port.SetControlText(IDC_RESOURCE_NUMBER, FormatDecimal(next));
 }
 
-}  // namespace
-
-void OnSelectSource(DialogPort& port) {
-  if (g_editing && !AbandonPortrait(port)) return;
-  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
-  g_step = 0;
-
-  const std::optional<std::string> path = port.ChooseSourceFile();
-  if (!path) return;
+// The chosen file's picture as the source of a new portrait at kind 32.
+void OpenChosenSource(DialogPort& port, const std::string& path) {
   TraceMark("selection: file chosen");
-  const bool photo = IsPhotoSource(PathFromUtf8(*path));
-  if (!photo && !CheckSource(port, *path)) return;
-  port.SetControlText(IDC_SOURCE_PATH, *path);
+  const bool photo = IsPhotoSource(PathFromUtf8(path));
+  if (!photo && !CheckSource(port, path)) return;
+  port.SetControlText(IDC_SOURCE_PATH, path);
   TraceMark("selection: checked");
-  SharedSource source = LoadSource(port, *path, photo);
+  SharedSource source = LoadSource(port, path, photo);
   if (!source) return;
   TraceMark("selection: decoded");
 
@@ -142,6 +135,39 @@ void OnSelectSource(DialogPort& port) {
 
   BeginAtFirstKind(port);
   if (g_continueMode) CountNumberUp(port);
+}
+
+void StartAtFirstKind(DialogPort& port) {
+  port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
+  g_step = 0;
+}
+
+}  // namespace
+
+void OnSelectSource(DialogPort& port) {
+  if (g_editing && !AbandonPortrait(port)) return;
+  StartAtFirstKind(port);
+  const std::optional<std::string> path = port.ChooseSourceFile();
+  if (!path) return;
+  OpenChosenSource(port, *path);
+}
+
+bool OnOpenPicture(DialogPort& port, const std::string& path) {
+  if (DragInProgress()) return false;
+  const bool abandoning = g_editing != 0;
+  if (abandoning && !AbandonPortrait(port)) return false;
+  StartAtFirstKind(port);
+  OpenChosenSource(port, path);
+  // A portrait given up for a picture that could not be read: the way to
+  // choose another stays open.
+  if (abandoning && !PortraitInMaking()) port.EnableControl(IDC_SELECT_SOURCE, true);
+  return PortraitInMaking();
+}
+
+void OnChangePicture(DialogPort& port) {
+  if (DragInProgress()) return;
+  const std::optional<std::string> path = port.ChooseSourceFile();
+  if (path) OnOpenPicture(port, *path);
 }
 
 }  // namespace visage

@@ -2,6 +2,7 @@
 #include "dialog/crop_frame.h"
 #include "dialog/editing_state.h"
 #include "dialog/handlers.h"
+#include "dialog/placement_undo.h"
 #include "dialog/portrait_start.h"
 #include "portrait/portrait_kinds.h"
 
@@ -9,6 +10,7 @@ namespace visage {
 
 void OnNextStep(DialogPort& port) {
   const int step = g_step;
+  RecordPlacementChange();
   const PortraitKind& next = g_kinds[step + 1];
   port.MoveCropView(kCropViewLeft, kCropViewTop, next.viewWidth, next.viewHeight);
   g_kinds[step].savedX = g_offsetX;

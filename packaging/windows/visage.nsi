@@ -7,6 +7,26 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Visage"
+; "Open with" for the pictures the window reads, for this user only.
+!define CLASSES "Software\Classes"
+!define APP_KEY "${CLASSES}\Applications\visage.exe"
+!define PROGID "Visage.Picture"
+
+; Offers Visage under "Open with" for files ending in `EXT`.
+!macro OpenWith EXT
+  WriteRegStr HKCU "${APP_KEY}\SupportedTypes" "${EXT}" ""
+  WriteRegStr HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}" ""
+!macroend
+; Takes the offer back; the extension's key stays for the other programs.
+!macro NoOpenWith EXT
+  DeleteRegValue HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\${EXT}\OpenWithProgids"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\${EXT}"
+!macroend
+; SHCNE_ASSOCCHANGED: Explorer reads the associations again.
+!macro AssociationsChanged
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+!macroend
 
 Name "Visage ${VERSION}"
 OutFile "${OUTFILE}"
@@ -49,6 +69,21 @@ Section "Visage"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; The path is quoted, the file handed over as one argument.
+  WriteRegStr HKCU "${APP_KEY}" "FriendlyAppName" "Visage"
+  WriteRegStr HKCU "${APP_KEY}\DefaultIcon" "" '"$INSTDIR\visage.exe",0'
+  WriteRegStr HKCU "${APP_KEY}\shell\open\command" "" '"$INSTDIR\visage.exe" "%1"'
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Visage picture"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" '"$INSTDIR\visage.exe",0'
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open" "FriendlyAppName" "Visage"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\visage.exe" "%1"'
+  !insertmacro OpenWith ".bmp"
+  !insertmacro OpenWith ".png"
+  !insertmacro OpenWith ".jpg"
+  !insertmacro OpenWith ".jpeg"
+  !insertmacro OpenWith ".webp"
+  !insertmacro AssociationsChanged
 SectionEnd
 
 ; Removes only what the installer put there: the folder goes only when empty,
@@ -71,4 +106,12 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\Visage"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "Software\Visage"
+  !insertmacro NoOpenWith ".bmp"
+  !insertmacro NoOpenWith ".png"
+  !insertmacro NoOpenWith ".jpg"
+  !insertmacro NoOpenWith ".jpeg"
+  !insertmacro NoOpenWith ".webp"
+  DeleteRegKey HKCU "${APP_KEY}"
+  DeleteRegKey HKCU "${CLASSES}\${PROGID}"
+  !insertmacro AssociationsChanged
 SectionEnd

@@ -49,6 +49,30 @@ class PreviewLayoutTest : public QObject {
   }
 
   // One step larger would not fit: the scale is the largest there is.
+  // The review list beside the preview as the two screens place it: the
+  // dialog's side, the whole height, never over the preview.
+  void reviewListBesideThePreview_data() {
+    QTest::addColumn<QRect>("preview");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("list");
+    QTest::newRow("1366x768") << QRect(784, 0, 582, 740) << QRect(0, 0, 1366, 740)
+                              << QRect(0, 0, 784, 740);
+    QTest::newRow("1920x1080") << QRect(784, 0, 1136, 1050) << QRect(0, 0, 1920, 1050)
+                               << QRect(0, 0, 784, 1050);
+    QTest::newRow("preview on the left")
+        << QRect(0, 20, 600, 1000) << QRect(0, 20, 1920, 1000) << QRect(600, 20, 1320, 1000);
+    QTest::newRow("no room beside it")
+        << QRect(0, 0, 1200, 768) << QRect(0, 0, 1366, 768) << QRect(0, 0, 800, 768);
+    QTest::newRow("no preview") << QRect() << QRect(0, 0, 1920, 1080) << QRect(0, 0, 960, 1080);
+  }
+
+  void reviewListBesideThePreview() {
+    QFETCH(QRect, preview);
+    QFETCH(QRect, area);
+    QFETCH(QRect, list);
+    QCOMPARE(ReviewListPlace(preview, area), list);
+  }
+
   void scaleIsTheLargestThatFits() {
     const QSize label(130, 45);
     const QSize area(600, 560);

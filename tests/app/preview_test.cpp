@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -13,7 +14,9 @@
 #include <cstdlib>
 
 #include "../portrait/test_bmp.h"
+#include "app/auto_placer.h"
 #include "app/crop_view_widget.h"
+#include "app/folder_path_box.h"
 #include "app/kind_tile.h"
 #include "app/preview_window.h"
 #include "app/visage_dlg.h"
@@ -110,6 +113,9 @@ class PreviewTest : public QObject {
     QVERIFY(OpenDialogIn(m_dir, m_dialog,
                          [this] { m_preview = std::make_unique<PreviewWindow>(m_dialog.get()); }));
     m_preview->ShowBesideDialog();
+    m_preview->SetFolderOpenerForTesting([](const QString& folder) {
+      return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
   }
   void cleanup() {
     m_preview.reset();
@@ -308,6 +314,138 @@ class PreviewTest : public QObject {
     AnswerMessageBox(QMessageBox::Yes, nullptr);
     Button(IDC_SAVE)->click();
     QCOMPARE(ReadAll(m_dir.filePath("BMPOUT/00034_00001.bmp")), first);
+  }
+
+  // A recipe opened (here by its path, as a drop or the command line opens
+  // it) can be saved at once: 保存 usable and focused, Enter or Ctrl+S saves.
+  void aRecipeIsSavedAtOnceWithTheKeyboard() {
+    SelectSource(Source(300, 260));
+    PlaceAllAndSave();
+    const QByteArray first = ReadAll(m_dir.filePath("BMPOUT/00034_00001.bmp"));
+    QFile::remove(m_dir.filePath("BMPOUT/00034_00001.bmp"));
+    m_preview->OpenPath(m_dir.filePath("BMPOUT/recipes/00001.json"));
+    QCOMPARE(g_editing, 1);
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), Button(IDC_SAVE));
+    AnswerMessageBox(QMessageBox::Yes, nullptr);  // the other four files are there
+    QTest::keyClick(m_preview.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(g_editing, 0);
+    QCOMPARE(ReadAll(m_dir.filePath("BMPOUT/00034_00001.bmp")), first);
+    QVERIFY(!Button(IDC_SAVE)->isEnabled());
+    QTest::keyClick(m_dialog.get(), Qt::Key_S,
+                    Qt::ControlModifier);  // nothing to save: nothing asked
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+  }
+
+  // Long notes and the saved paths keep their fixed places: the buttons and
+  // the tiles stay where they were clicked; a new portrait clears the paths.
+  void buttonsAndTilesKeepTheirPlaces() {
+    const auto places = [this] {
+      return QList<QRect>{m_preview->autoPlaceButton()->geometry(),
+                          m_preview->openFolderButton()->geometry(), m_preview->tile(1)->geometry(),
+                          m_preview->tile(4)->geometry()};
+    };
+    QApplication::processEvents();
+    const QList<QRect> before = places();
+    SelectSource(Source(300, 260));
+    PlaceAllAndSave();
+    QVERIFY(!m_preview->savedFiles()->text().isEmpty());
+    const QString notes = QStringLiteral("人脸 1/4\n第二行\n第三行\n第四行") + QString(300, 'x');
+    m_dialog->autoPlacer().onStatus(notes);
+    QApplication::processEvents();
+    QCOMPARE(places(), before);
+    QCOMPARE(m_preview->status()->toolTip(), notes);
+    QVERIFY(m_preview->status()->text().startsWith(QStringLiteral("人脸 1/4\n第二行")));
+    QVERIFY(!m_preview->status()->text().contains(QStringLiteral("第三行")));
+    m_preview->OpenPath(Source(200, 200, "next.bmp"));
+    QCOMPARE(g_editing, 1);
+    QCOMPARE(m_preview->savedFiles()->text(), QString());
+  }
+
+  // Where nothing opens folders, the box says so and holds the path to copy.
+  void outputFolderPathShownWhereNothingOpensIt() {
+    SelectSource(Source(300, 260));
+    PlaceAllAndSave();
+    QString asked;
+    m_preview->SetFolderOpenerForTesting([&asked](const QString& folder) {
+      asked = folder;
+      return false;
+    });
+    QCOMPARE(m_preview->openFolderButton()->text(), QStringLiteral("打开输出文件夹"));
+    m_preview->openFolderButton()->click();
+    QVERIFY(m_preview->folderPathBox() != nullptr);
+    const QLineEdit* field = m_preview->folderPathBox()->pathField();
+    QVERIFY(field->isReadOnly());
+    QCOMPARE(QDir(QDir::fromNativeSeparators(field->text())).canonicalPath(),
+             QDir(m_dir.filePath("BMPOUT")).canonicalPath());
+    QCOMPARE(QDir(asked).canonicalPath(), QDir(m_dir.filePath("BMPOUT")).canonicalPath());
+    m_preview->folderPathBox()->close();
+    QTRY_VERIFY(m_preview->folderPathBox() == nullptr);
+  }
+
+  // A picture dropped on the dialog opens as if chosen; on a portrait in the
+  // making it asks first, and 取消 keeps the portrait.
+  void aDroppedPictureOpensAfterTheQuestion() {
+    const QString first = Source(300, 260);
+    const QString second = Source(200, 180, "second.bmp");
+    const auto drop = [this](const QString& path, QWidget* on) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      const QPoint at(on->width() / 2, on->height() / 2);
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(on, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(on, &dropped);
+      QVERIFY(dropped.isAccepted());
+      QApplication::processEvents();
+    };
+    drop(first, m_dialog->Control(IDC_RESOURCE_NUMBER));  // a text field takes no path
+    QCOMPARE(g_sourcePath, first.toStdString());
+    QCOMPARE(g_editing, 1);
+    Drag({200, 200}, {230, 210});
+    SeenBox seen;
+    AnswerMessageBox(QMessageBox::Cancel, &seen);
+    drop(second, m_preview.get());
+    QCOMPARE(g_sourcePath, first.toStdString());
+    QCOMPARE(g_offsetX, 30);
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    drop(second, m_preview.get());
+    QCOMPARE(g_sourcePath, second.toStdString());
+    QCOMPARE(g_offsetX, 0);
+  }
+
+  // "换一张图片…": the file dialog first; cancelling it asks nothing and
+  // keeps the portrait; a chosen picture comes after the abandon question.
+  void changePictureAsksAfterTheFileIsChosen() {
+    const QString first = Source(300, 260);
+    SelectSource(first);
+    Drag({200, 200}, {230, 210});
+    m_dialog->AnswerNextFileDialogForTesting(std::nullopt);
+    m_preview->changePictureButton()->click();
+    QCOMPARE(g_sourcePath, first.toStdString());
+    QCOMPARE(g_offsetX, 30);
+    const QString second = Source(200, 180, "second.bmp");
+    m_dialog->AnswerNextFileDialogForTesting(second.toStdString());
+    AnswerMessageBox(QMessageBox::Ok, nullptr);
+    m_preview->changePictureButton()->click();
+    QCOMPARE(g_sourcePath, second.toStdString());
+    QCOMPARE(g_offsetX, 0);
+    QCOMPARE(g_editing, 1);
+  }
+
+  // Ctrl+Z and Ctrl+Y in either window undo and redo a drag.
+  void undoAndRedoFromEitherWindow() {
+    SelectSource(Source(300, 260));
+    Drag({200, 200}, {230, 210});
+    QTest::keyClick(m_preview.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(g_offsetX, 0);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(g_offsetX, 30);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_preview.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(g_offsetX, 30);
+    QCOMPARE(g_offsetY, 10);
   }
 
   // For a person to look at: VISAGE_SCREENSHOT=file.png under a real display.

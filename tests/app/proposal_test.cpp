@@ -12,6 +12,7 @@
 #include "app/preview_window.h"
 #include "app/proposal_service.h"
 #include "app/visage_dlg.h"
+#include "dialog/companion_handlers.h"
 #include "dialog/control_ids.h"
 #include "dialog/editing_state.h"
 #include "dialog/handlers.h"
@@ -118,6 +119,30 @@ class ProposalTest : public QObject {
     m_dialog->autoPlacer().Press();
     QCOMPARE(g_offsetX, m_dialog->proposals().ReadyProposal()->kinds[4].placement.x);
     QVERIFY(!m_dialog->autoPlacer().status().contains(QStringLiteral("人脸 ")));
+  }
+
+  // A kind placed by hand while the search runs keeps its placement when the
+  // proposals arrive: the others take theirs, the frame stays on it, the
+  // status line says so, and Ctrl+Z puts back what was there before.
+  void aKindPlacedDuringTheSearchIsKept() {
+    m_dialog->autoPlacer().SetAutomatic(true);
+    SelectSource(QStringLiteral(VISAGE_PLACING_FIXTURES "/astronaut_face.bmp"));
+    OnMoveBy(*m_dialog, 5, 3);  // before the proposals can be delivered
+    QTRY_VERIFY_WITH_TIMEOUT(g_proposalsTaken, kProposalWait);
+    const placing::Proposal proposal = *m_dialog->proposals().ReadyProposal();
+    QCOMPARE(g_step, 0);
+    QCOMPARE(g_kinds[0].savedX, 5);
+    QCOMPARE(g_kinds[0].savedY, 3);
+    QCOMPARE(g_offsetX, 5);
+    for (int i = 1; i < 5; ++i) QCOMPARE(g_kinds[i].savedX, proposal.kinds[i].placement.x);
+    QVERIFY(Button(IDC_SAVE)->isEnabled());
+    const QString status = m_dialog->autoPlacer().status();
+    QVERIFY2(status.contains(QStringLiteral("32 号保持你的放置")), qPrintable(status));
+    QTest::keyClick(m_dialog.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!g_proposalsTaken);
+    QCOMPARE(g_offsetX, 5);
+    QCOMPARE(g_furthestStep, 0);
+    QVERIFY(!Button(IDC_SAVE)->isEnabled());
   }
 
   // With "选好图片后自动放置", choosing is enough.

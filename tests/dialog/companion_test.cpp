@@ -56,12 +56,14 @@ TEST_F(CompanionTest, ButtonsFollowTheStepGoneTo) {
   OnNextStep(port);
   OnGoToKind(port, 0);
   EXPECT_EQ(Buttons(), "0100") << "34 to 36 not placed yet";
+  EXPECT_EQ(port.focus, IDC_CROP_VIEW);
   OnGoToKind(port, 2);
   OnNextStep(port);
   OnNextStep(port);
   EXPECT_EQ(Buttons(), "0010");
   OnGoToKind(port, 1);
   EXPECT_EQ(Buttons(), "0110");
+  EXPECT_EQ(port.focus, IDC_SAVE) << "all placed: Enter saves after a mend";
   OnGoToKind(port, 4);
   EXPECT_EQ(Buttons(), "0010");
   EXPECT_EQ(port.cropView.width(), 288);

@@ -30,7 +30,7 @@ TEST_F(ProposalsTest, TakingPlacesAllFiveAndGoesToTheLastStep) {
   EXPECT_EQ(Buttons(), "0010");
   EXPECT_EQ(port.cropView.width(), 288);
   EXPECT_EQ(port.texts[IDC_KIND_CAPTION], g_kindCaptions[4]);
-  EXPECT_EQ(port.focus, IDC_CROP_VIEW);
+  EXPECT_EQ(port.focus, IDC_SAVE) << "Enter saves what was proposed";
   EXPECT_EQ(g_offsetX, -7);
   EXPECT_EQ(g_liveY, -3);
   EXPECT_EQ(g_scale, 4.0f);

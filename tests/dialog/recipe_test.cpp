@@ -179,7 +179,8 @@ TEST_F(RecipeSaveTest, ReopenedAndSavedAgainGivesTheSameBytes) {
   EXPECT_EQ(g_editing, 1);
   EXPECT_EQ(port.texts[IDC_RESOURCE_NUMBER], "3");
   EXPECT_EQ(g_step, 0);
-  EXPECT_EQ(Buttons(), "0100");
+  EXPECT_EQ(Buttons(), "0110") << "every kind placed: 保存 usable at once";
+  EXPECT_EQ(port.focus, IDC_SAVE);
   EXPECT_EQ(g_offsetX, -20);
   EXPECT_EQ(g_scale, 0.91f);
   EXPECT_EQ(port.cropView.width(), 480);

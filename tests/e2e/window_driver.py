@@ -51,10 +51,11 @@ def xdotool(*args):
 class Program:
     """One run of the window, started in `folder` (where BMPOUT goes)."""
 
-    def __init__(self, program, folder, args=()):
+    def __init__(self, program, folder, args=(), env_extra=None):
         env = dict(os.environ)
         # Settings of this run only (the preview's check boxes, whether it is open).
         env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+        env.update(env_extra or {})
         env.setdefault("LANG", "C.UTF-8")
         self.log = open(os.path.join(folder, "visage.log"), "w")
         self.process = subprocess.Popen(
@@ -125,15 +126,16 @@ class Program:
         return poll("a box to open", lambda: self.other_windows())[0]
 
     # Controls
-    def find(self, name, role=None, within=None):
+    def find(self, name, role=None, within=None, timeout=TIMEOUT):
         return self.find_where(
             f'the control "{name}"',
             lambda acc: acc.name == name and acc.getState().contains(pyatspi.STATE_SHOWING),
             role,
             within,
+            timeout,
         )
 
-    def find_where(self, what, test, role=None, within=None):
+    def find_where(self, what, test, role=None, within=None, timeout=TIMEOUT):
         """The first control (breadth first) of `role` for which `test` holds."""
 
         def matches(acc):
@@ -142,7 +144,7 @@ class Program:
         def probe():
             return pyatspi.findDescendant(within or self.application, matches, breadth_first=True)
 
-        return poll(what, probe)
+        return poll(what, probe, timeout)
 
     def button(self, name, within=None):
         return self.find(name, pyatspi.ROLE_PUSH_BUTTON, within)
@@ -172,6 +174,17 @@ class Program:
     def click_at(self, x, y, button=1):
         xdotool("mousemove", "--sync", str(x), str(y))
         xdotool("click", str(button))
+
+    def drag(self, acc, dx, dy):
+        """Presses the left button at the centre of `acc`, moves by dx, dy in
+        steps and lets go; returns the press's point."""
+        x, y = self.centre(acc)
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("mousedown", "1")
+        for step in range(1, 5):
+            xdotool("mousemove", "--sync", str(x + dx * step // 4), str(y + dy * step // 4))
+        xdotool("mouseup", "1")
+        return x, y
 
     @staticmethod
     def key(*keys):

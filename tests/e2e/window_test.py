@@ -6,11 +6,12 @@ Run inside x_session.sh:
     window_test.py RUN VISAGE VISAGE_CLI PHOTO
 
 RUN is "auto-place" (choose, 自动放置 at once, kind 33 nudged in the preview,
-保存: the files equal the command line's, kind 33 one pixel to the right),
-"careful-place" (the photo with a helmet's dark band across the brows, which
-only the careful search finds: 自动放置, the status line saying so, 保存: the
-files equal the command line's) or "back-and-forward" (going back and
-forward, the preview's check boxes, the abandon question on close)."""
+a second nudge undone with Ctrl+Z, 保存: the files equal the command line's,
+kind 33 one pixel to the right), "careful-place" (the photo with a helmet's
+dark band across the brows, which only the careful search finds: 自动放置, the
+status line saying so, 保存: the files equal the command line's) or
+"back-and-forward" (going back and forward, the preview's check boxes, the
+abandon question on close)."""
 
 import filecmp
 import os
@@ -98,6 +99,11 @@ def run_auto_place(visage, cli, photo, folder):
         poll("kind 33 at its proposal", lambda: placement(program, 33)[:2] == (x, y))
         program.key("Right")
         poll("kind 33 one pixel right", lambda: placement(program, 33)[:2] == (x + 1, y))
+        # A nudge too many, taken back: the exact placement before it returns.
+        program.key("Right")
+        poll("kind 33 two pixels right", lambda: placement(program, 33)[:2] == (x + 2, y))
+        program.key("ctrl+z")
+        poll("kind 33 back at one pixel right", lambda: placement(program, 33)[:2] == (x + 1, y))
         program.click(save)
         written = portrait_files(os.path.join(folder, "BMPOUT"), 1)
         poll("the five files", lambda: all(os.path.exists(f) for f in written))

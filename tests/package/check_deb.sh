@@ -88,6 +88,14 @@ grep -A2 -x "Files: mmod_human_face_detector.dat" "$copyright" | grep -qx "Licen
   fail "the copyright file does not name the CNN face detector's licence"
 grep -qF "<project_license>MIT</project_license>" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
   fail "the metainfo does not name the project's licence"
+# The file manager offers "Open with Visage" for every format the window reads,
+# and hands it the file.
+desktop=$root/usr/share/applications/visage.desktop
+grep -qx 'Exec=visage %f' "$desktop" || fail "the desktop entry does not run 'visage %f': $(grep ^Exec= "$desktop")"
+mimes=$(sed -n 's/^MimeType=//p' "$desktop")
+for mime in image/bmp image/png image/jpeg image/webp image/heic image/avif; do
+  [[ ";$mimes" == *";$mime;"* ]] || fail "the desktop entry's MimeType lacks $mime: '$mimes'"
+done
 # The metainfo, the desktop entry it launches and the icon, as installed.
 appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/validate-tree.log" 2>&1 ||
   fail "appstreamcli validate-tree refused the unpacked files: $(cat "$scratch/validate-tree.log")"
