@@ -94,6 +94,7 @@ int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (!SharedFaceFinder().HasLandmarks())
     err << "visage-cli review: " << SharedFaceFinder().LandmarkProblem() << "\n";
+  FinishInterruptedSaves(options.out);  // before its numbers' files are looked at
   FolderReview review(std::move(pictures), options.number, options.out);
   const auto failure = SearchAll(review, options.jobs, options.sheet, err);
   PrintRows(review, out);

@@ -4,11 +4,15 @@
 #include "dialog/handlers.h"
 #include "imaging/masks.h"
 #include "portrait/decimal_text.h"
+#include "portrait/make_portrait.h"
 #include "portrait/portrait_kinds.h"
 
 namespace visage {
 
 void InitializeEditing(DialogPort& port) {
+  // A save this program's last run was killed in is made whole before
+  // anything looks at the numbers' files.
+  FinishInterruptedSaves(kOutputFolderName);
   FillKindsTable();
   port.MoveCropView(kCropViewLeft, kCropViewTop, g_kinds[0].viewWidth, g_kinds[0].viewHeight);
   port.EnableControl(IDC_SAVE, false);

@@ -1,5 +1,6 @@
 #include "portrait/make_portrait.h"
 
+#include "imaging/temporary_files.h"
 #include "imaging/utf8_path.h"
 #include "portrait/recipe.h"
 #include "portrait/saved_files.h"
@@ -49,6 +50,13 @@ std::optional<Failure> MakePortrait(const PortraitOrder& order, const std::files
           MakePortrait(source, StandardKinds(), BuiltInMasks(), placements, order.number, folder))
     return std::move(*failure);
   return std::nullopt;
+}
+
+void FinishInterruptedSaves(const std::filesystem::path& folder) {
+  for (const std::filesystem::path& each : {folder, folder / "recipes"}) {
+    std::error_code error;
+    if (std::filesystem::is_directory(each, error)) RemoveStaleTemporaries(each);
+  }
 }
 
 std::optional<Failure> WritePortraitRecipe(const Recipe& recipe,

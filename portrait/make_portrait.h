@@ -52,6 +52,12 @@ std::optional<Failure> MakePortrait(const PortraitOrder& order, const std::files
                                     std::vector<std::string>* notes = nullptr,
                                     const PlacementStep& place = {});
 
+// Finishes what writers killed while saving into `folder` (and its recipes)
+// left there: a save interrupted between its renames is completed from its
+// commit record, stray temporaries are removed. Run when a program that
+// writes there starts, and by every save.
+void FinishInterruptedSaves(const std::filesystem::path& folder);
+
 // Writes the recipe of a portrait just made into `folder`/recipes; the
 // failure names the recipe file and why.
 std::optional<Failure> WritePortraitRecipe(const Recipe& recipe,
