@@ -282,6 +282,9 @@ TEST_F(FolderTest, SaveAllWritesWhatBatchMakesOfItsManifest) {
 // row is left out of the manifest, named in the summary with its recipe, and
 // batch makes it from that recipe; the other rows' lines stay whole.
 TEST_F(FolderTest, NamesAManifestCannotCarryAreMadeByTheirRecipe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file name on Windows holds a tab";
+#endif
   fs::rename(m_photos / "p10.bmp", m_photos / "p\t10.bmp");
   fs::remove(m_photos / "wall.bmp");
   const fs::path out = m_dir / "BMPOUT";
