@@ -36,6 +36,9 @@ FaceChoice ChoiceOf(const placing::Proposal& proposal) {
     choice.enlarged[i] = proposal.kinds[i].enlarged;
     choice.soft[i] = proposal.kinds[i].soft;
   }
+  choice.face = proposal.face;
+  // slowDetector and foundTurned stay false: this finder has one detector and
+  // looks at the picture upright only.
   return choice;
 }
 

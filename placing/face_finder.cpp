@@ -8,6 +8,7 @@
 #include <dlib/serialize.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -28,6 +29,7 @@ namespace {
 // Point numbers of the 68-point model.
 constexpr int kChin = 8;
 constexpr int kFirstBrow = 17, kLastBrow = 26;
+constexpr int kFirstEye = 36, kSecondEye = 42, kEyePoints = 6;
 // The nose bridge, the nose tip, the lips' middles and the chin lie on the
 // face's centre line.
 constexpr int kCenterPoints[] = {27, 28, 29, 30, 33, 51, 57, 8};
@@ -36,6 +38,9 @@ constexpr int kCenterPoints[] = {27, 28, 29, 30, 33, 51, 57, 8};
 // the brow line lies this far down the box, the chin this far (in box heights).
 constexpr double kBoxBrowAt = 0.12;
 constexpr double kBoxChinAt = 1.08;
+// Landmark lines further than this (in box heights) from the box's estimate
+// are not to be trusted.
+constexpr double kUnsureShift = 0.25;
 
 struct Detection {
   dlib::rectangle box;
@@ -87,6 +92,13 @@ struct FaceFinder::Model {
 
 namespace {
 
+// The mean of the six points of the eye whose points start at `first`.
+dlib::dpoint EyeCentre(const dlib::full_object_detection& shape, int first) {
+  dlib::dpoint sum(0, 0);
+  for (int i = first; i < first + kEyePoints; ++i) sum += dlib::dpoint(shape.part(i));
+  return sum / kEyePoints;
+}
+
 // The lines of the face in `box` of the detection image, in source pixels;
 // from its landmarks when there is a model, else from the box.
 template <typename Landmarks>
@@ -105,6 +117,12 @@ std::optional<FaceLines> LinesOf(const Landmarks* landmarks,
     face.browY = toSource(brow / (kLastBrow - kFirstBrow + 1));
     face.chinY = toSource(shape.part(kChin).y());
     face.centerX = toSource(center / std::size(kCenterPoints));
+    const dlib::dpoint eyes = EyeCentre(shape, kSecondEye) - EyeCentre(shape, kFirstEye);
+    face.roll = std::atan2(eyes.y(), eyes.x()) * 180 / 3.14159265358979323846;
+    const double height = box.height(), reach = kUnsureShift * height / enlargement * factor;
+    face.unsure = std::abs(face.browY - toSource(box.top() + kBoxBrowAt * height)) > reach ||
+                  std::abs(face.chinY - toSource(box.top() + kBoxChinAt * height)) > reach ||
+                  std::abs(face.centerX - toSource((box.left() + box.right()) / 2.0)) > reach;
   } else {
     const double height = box.height();
     face.browY = toSource(box.top() + kBoxBrowAt * height);

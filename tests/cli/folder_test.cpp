@@ -143,11 +143,12 @@ TEST_F(FolderTest, ReviewPrintsTheMarksAndDrawsTheFilesOnTheSheet) {
       << m_err;
   const std::vector<std::string> lines = Lines(m_out);
   ASSERT_EQ(lines.size(), 3u) << m_out;
-  // The small fixture is enlarged for every kind; number 6 already has files.
-  EXPECT_EQ(lines[0],
-            "6\t" + (m_photos / "p2.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36 EXISTS");
-  EXPECT_EQ(lines[1],
-            "7\t" + (m_photos / "p10.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36");
+  // The small fixture is enlarged for every kind, so far that kind 32 loses
+  // the top of the head; number 6 already has files.
+  EXPECT_EQ(lines[0], "6\t" + (m_photos / "p2.bmp").string() +
+                          "\tCROWN:32 SOFT:32,33,34,35,36 EXISTS (COVER:32,33)");
+  EXPECT_EQ(lines[1], "7\t" + (m_photos / "p10.bmp").string() +
+                          "\tCROWN:32 SOFT:32,33,34,35,36 (COVER:32,33)");
   EXPECT_EQ(lines[2], "8\t" + (m_photos / "wall.bmp").string() + "\tNOFACE");
 
   int height = 0;
