@@ -21,6 +21,7 @@ struct SheetFontFace {
   std::filesystem::path file;  // empty: the built-in font
   int index = 0;               // of the face in a collection (.ttc)
   int pixelSize = 0;           // the em's size in pixels
+  int baseline = 0;            // of a line, below its top
 };
 const SheetFontFace& SheetFont();
 

@@ -6,7 +6,7 @@
 namespace visage {
 
 const SheetFontFace& SheetFont() {
-  static const SheetFontFace builtIn{{}, 0, kGlyphHeight * kBuiltInScale};
+  static const SheetFontFace builtIn{{}, 0, kGlyphHeight * kBuiltInScale, 0};
   return builtIn;
 }
 

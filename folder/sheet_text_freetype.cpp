@@ -21,7 +21,7 @@ constexpr FcChar32 kChineseProbe = 0x4E2D;  // 中
 
 // The file of a sans-serif font for simplified Chinese that has Chinese in it.
 SheetFontFace FindChineseFont() {
-  SheetFontFace found{{}, 0, kPixelSize};
+  SheetFontFace found{{}, 0, kPixelSize, kBaseline};
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return found;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
@@ -144,7 +144,7 @@ void Blend(TextCanvas canvas, const Glyph& glyph, int penX, int baseline, int ri
 }  // namespace
 
 const SheetFontFace& SheetFont() {
-  static const SheetFontFace builtIn{{}, 0, kGlyphHeight * kBuiltInScale};
+  static const SheetFontFace builtIn{{}, 0, kGlyphHeight * kBuiltInScale, 0};
   return TheFont().usable() ? TheFont().face() : builtIn;
 }
 

@@ -194,6 +194,47 @@ TEST_F(FolderTest, FoldersWithoutPicturesAndSheetsThatCannotBeWritten) {
   EXPECT_EQ(Run({"review", "--sheet"}), cli::kExitUsage);
 }
 
+// A sheet taller than a page is cut into pages of whole rows, named after
+// the sheet asked for, each a PNG of its own that libpng reads back; the
+// rows go on from one page to the next in order.
+TEST_F(FolderTest, ALargeSheetIsWrittenAsPages) {
+  const fs::path wall = m_photos / "wall.bmp", many = m_dir / "many";
+  fs::create_directories(many);
+  for (int i = 1; i <= 40; ++i)
+    fs::copy_file(wall, many / ("w" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bmp"));
+  const fs::path sheet = m_dir / "sheet.png";
+  ASSERT_EQ(Run({"review", many.string(), "--sheet", sheet.string(), "--jobs", "3"}), cli::kExitOk)
+      << m_err;
+  const std::size_t perPage = SheetRowsPerPage();
+  ASSERT_EQ(perPage, 29u) << "8000 px hold 29 rows of " << SheetRowHeight();
+  const fs::path first = m_dir / "sheet-1.png", second = m_dir / "sheet-2.png";
+  EXPECT_NE(m_err.find("contact sheet: 2 pages: " + first.string() + ", " + second.string()),
+            std::string::npos)
+      << m_err;
+  EXPECT_FALSE(fs::exists(sheet));
+  EXPECT_FALSE(fs::exists(m_dir / "sheet-3.png"));
+  const std::pair<fs::path, int> pages[] = {{first, 29}, {second, 11}};
+  std::vector<Decoded> shown;
+  for (const auto& [page, rows] : pages) {
+    int height = 0;
+    shown.push_back(ReadPng(page, height));
+    EXPECT_EQ(shown.back().width, SheetWidth()) << page;
+    EXPECT_EQ(height, rows * SheetRowHeight()) << page;
+    EXPECT_LE(height, kSheetPageHeight);
+  }
+  // Row 30 heads page 2: its name, drawn where a row's name goes.
+  std::vector<std::uint8_t> strip;
+  DrawSheetRow({"w30.bmp", 30, "未找到人脸", "", nullptr}, strip);
+  int differing = 0;
+  for (int y = 0; y < SheetRowHeight(); ++y)
+    for (int x = SheetTextLeft(); x < SheetWidth(); ++x)
+      differing +=
+          shown[1].At(x, y)[0] != strip[(static_cast<std::size_t>(y) * SheetWidth() + x) * 3];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(SheetPagePaths(m_dir / "s", 30), (std::vector<fs::path>{m_dir / "s-1", m_dir / "s-2"}));
+  EXPECT_EQ(SheetPagePaths(m_dir / "s.png", 29), (std::vector<fs::path>{m_dir / "s.png"}));
+}
+
 // The rows of the photo folder, searched with the real face finder.
 FolderReview SearchedFolder(const fs::path& photos, std::int32_t first, const fs::path& out) {
   FolderReview review(*ListFolderPictures(photos), first, out);
