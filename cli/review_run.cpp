@@ -38,7 +38,6 @@ class SheetWriter {
 
   // The pages written, or the first that could not be.
   std::optional<Failure> Finish() const { return m_failure; }
-  const std::vector<std::filesystem::path>& paths() const { return m_paths; }
 
  private:
   void AddRow(const std::vector<std::uint8_t>& strip) {
@@ -110,12 +109,16 @@ std::optional<Failure> SearchAll(FolderReview& review, int jobs, const std::file
   pool->Wait();
   if (!writer) return std::nullopt;
   if (const auto failure = writer->Finish()) return failure;
-  const std::vector<std::filesystem::path>& pages = writer->paths();
-  err << "contact sheet: ";
-  if (pages.size() > 1) err << pages.size() << " pages: ";
-  for (std::size_t i = 0; i < pages.size(); ++i) err << (i ? ", " : "") << pages[i].string();
-  err << "\n";
+  err << SheetFilesText(sheet, count) << "\n";
   return std::nullopt;
+}
+
+std::string SheetFilesText(const std::filesystem::path& sheet, std::size_t rows) {
+  const std::vector<std::filesystem::path> pages = SheetPagePaths(sheet, rows);
+  std::string text = "contact sheet: ";
+  if (pages.size() > 1) text += std::to_string(pages.size()) + " pages: ";
+  for (std::size_t i = 0; i < pages.size(); ++i) text += (i ? ", " : "") + pages[i].string();
+  return text;
 }
 
 }  // namespace visage::cli
