@@ -21,6 +21,7 @@
 #include "folder/folder_save.h"
 #include "folder/output_numbers.h"
 #include "folder/search_run.h"
+#include "imaging/utf8_path.h"
 #include "jobs/thread_start.h"
 
 namespace visage {
@@ -181,7 +182,7 @@ void ReviewWindow::Arrive(std::uint64_t generation, std::size_t index, PictureSe
   ShowOutputs(index, outputs);
   ShowProgress();
   if (m_review->SearchedCount() == m_review->rows().size())
-    SetStatus(Q(m_folder.string() + "\n" + ReviewSummary(*m_review)), false);
+    SetStatus(Q(Utf8FromPath(m_folder) + "\n" + ReviewSummary(*m_review)), false);
 }
 
 void ReviewWindow::ShowRow(std::size_t index) {
