@@ -19,7 +19,9 @@
 #include "folder/contact_sheet.h"
 #include "folder/folder_pictures.h"
 #include "folder/folder_save.h"
+#include "folder/output_numbers.h"
 #include "folder/search_run.h"
+#include "imaging/utf8_path.h"
 #include "jobs/thread_start.h"
 #include "portrait/resource_number.h"
 
@@ -45,7 +47,7 @@ QString StateText(const ReviewRow& row) {
 
 QImage RowOutputs(const KindCanvases* canvases) {
   std::vector<std::uint8_t> strip;
-  DrawSheetRow({"", 0, "", canvases}, strip);
+  DrawSheetRow({"", 0, "", "", canvases}, strip);
   const QImage whole(strip.data(), SheetWidth(), SheetRowHeight(), SheetWidth() * 3,
                      QImage::Format_RGB888);
   // copy() detaches from `strip` before it goes.
@@ -149,7 +151,8 @@ bool ReviewWindow::OpenFolder(const std::filesystem::path& folder, std::int32_t 
     return false;
   }
   m_folder = folder;
-  m_review = std::make_unique<FolderReview>(std::move(*pictures), firstNumber, outputFolder);
+  m_review = std::make_unique<FolderReview>(
+      std::move(*pictures), FirstFreeNumber(outputFolder, firstNumber), outputFolder);
   m_showing = true;
   m_table->setRowCount(0);
   m_table->setRowCount(static_cast<int>(m_review->rows().size()));
@@ -182,6 +185,8 @@ void ReviewWindow::Arrive(std::uint64_t generation, std::size_t index, PictureSe
   ShowRow(index);
   ShowOutputs(index, outputs);
   ShowProgress();
+  if (m_review->SearchedCount() == m_review->rows().size())
+    SetStatus(Q(Utf8FromPath(m_folder) + "\n" + ReviewSummary(*m_review)), false);
 }
 
 void ReviewWindow::ShowRow(std::size_t index) {
@@ -202,7 +207,13 @@ void ReviewWindow::ShowRow(std::size_t index) {
   set(kOutputs, {}, false);
   set(kName, Q(row.name), false);
   set(kNumber, QString::number(row.number), true);
-  set(kMarks, Q(MarkText(row)), false);
+  // A note alone is shown quietly: it is no reason to look.
+  std::string marks = MarkText(row);
+  if (const std::string note = NoteText(row); !note.empty())
+    marks += (marks.empty() ? "" : "；") + note;
+  set(kMarks, Q(marks), false);
+  m_table->item(tableRow, kMarks)
+      ->setForeground(row.NeedsLook() ? palette().text() : palette().placeholderText());
   set(kState, StateText(row), false);
   m_showing = wasShowing;
   m_table->setRowHidden(tableRow, m_onlyMarked->isChecked() && !row.NeedsLook());
@@ -296,20 +307,28 @@ void ReviewWindow::RowSaved(std::size_t index, std::int32_t number, const Placem
 
 void ReviewWindow::SaveAll() {
   if (!m_review || m_saving) return;
-  const SaveAllPlan plan = m_review->PlanSaveAll();
-  if (plan.numbersWithFiles > 0) {
-    bool yes = false;
-    if (m_replaceAnswer) {
-      yes = *m_replaceAnswer;
-    } else {
-      QMessageBox box(QMessageBox::Question, QStringLiteral("替换头像文件"),
-                      Q(ReplaceManyQuestion(plan.numbersWithFiles)),
-                      QMessageBox::Yes | QMessageBox::No, this);
-      box.setDefaultButton(QMessageBox::No);
-      yes = box.exec() == QMessageBox::Yes;
-    }
-    if (!yes) return;
+  // Files may have come or gone since the rows were marked.
+  m_review->RefreshFiles();
+  for (std::size_t i = 0; i < m_review->rows().size(); ++i) ShowRow(i);
+  SaveAllPlan plan = m_review->PlanSaveAll();
+  if (!plan.replace.empty() && !Ask(m_replaceAnswer, ReplaceManyQuestion(*m_review, plan))) {
+    plan = plan.WithoutReplacing();
+    SetStatus(Q(std::string(kNothingSavedText)), false);
+    if (plan.write.empty() || !Ask(m_freeOnlyAnswer, SaveFreeOnlyQuestion(plan.write.size())))
+      return;
   }
+  StartSaving(plan);
+}
+
+bool ReviewWindow::Ask(const std::optional<bool>& answer, const std::string& question) {
+  if (answer) return *answer;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("替换头像文件"), Q(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void ReviewWindow::StartSaving(const SaveAllPlan& plan) {
   m_cancelSave = false;
   m_saveTotal = plan.write.size();
   m_saveDone = 0;

@@ -48,8 +48,9 @@ class ReviewWindow : public QWidget {
   static Search FaceSearch();
   static Render KindRenderer();
 
-  // Lists `folder` and starts its search; rows count up from `firstNumber`
-  // and look for existing files in `outputFolder`. False (with the reason on
+  // Lists `folder` and starts its search; rows count up from `firstNumber`,
+  // or from after the highest number with files in `outputFolder` when that
+  // is higher (see FirstFreeNumber), and look for existing files there. False (with the reason on
   // the status line) when the folder cannot be listed or holds no picture.
   bool OpenFolder(const std::filesystem::path& folder, std::int32_t firstNumber,
                   const std::filesystem::path& outputFolder);
@@ -70,8 +71,10 @@ class ReviewWindow : public QWidget {
   QCheckBox* onlyMarked() const { return m_onlyMarked; }
   QPushButton* saveAllButton() const { return m_saveAll; }
   QPushButton* nextFaceButton() const { return m_nextFace; }
-  // The question before replacing files: answered in advance by tests.
+  // The question before replacing files, and the one after a no (save only
+  // the rows whose numbers are free): answered in advance by tests.
   void AnswerReplaceQuestionForTesting(bool yes) { m_replaceAnswer = yes; }
+  void AnswerFreeOnlyQuestionForTesting(bool yes) { m_freeOnlyAnswer = yes; }
   // Waits for the background work (tests).
   void WaitForTesting();
 
@@ -94,6 +97,8 @@ class ReviewWindow : public QWidget {
   void NextFace();
   void RenderRow(std::size_t index);
   void SaveAll();
+  bool Ask(const std::optional<bool>& answer, const std::string& question);
+  void StartSaving(const SaveAllPlan& plan);
   void Saved(std::uint64_t generation, std::size_t index, std::optional<Failure> failure);
   void SaveAllEnded(std::uint64_t generation);
   void SetStatus(const QString& text, bool problem);
@@ -107,6 +112,7 @@ class ReviewWindow : public QWidget {
   std::uint64_t m_generation = 0;  // of the folder on show; stale deliveries are dropped
   bool m_showing = false;          // the table is being filled by the program, not the user
   std::optional<bool> m_replaceAnswer;
+  std::optional<bool> m_freeOnlyAnswer;
 
   // "全部保存" in the background.
   JobQueue m_saver;

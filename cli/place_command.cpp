@@ -116,6 +116,7 @@ int RunPlace(const std::vector<std::string>& args, std::ostream& out, std::ostre
       err << "visage-cli place: " << FailureText(*failure) << "\n";
       return kExitFailed;
     }
+    err << SheetFilesText(sheet, sources.size()) << "\n";
   }
   return failed || !problems.empty() ? kExitFailed : kExitOk;
 }

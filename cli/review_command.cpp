@@ -23,14 +23,23 @@ constexpr const char kReviewUsage[] =
     "is a picture or a folder of pictures (BMP, PNG, JPEG..., in name order).\n"
     "The face of every picture is searched on all cores; then one line per\n"
     "photo is printed: its number, its path and what needs a look:\n"
-    "  NOFACE        no face found: no portrait\n"
-    "  FACE:1/3      several faces: the first, most confident one is placed\n"
-    "  COVER:33,34   kinds enlarged to cover their frame (the photo ends too soon)\n"
-    "  SOFT:35       kinds enlarged above 1.5x: their output looks soft\n"
-    "  EXISTS        files of the number are already in the output folder\n"
-    "  REFUSED       the picture cannot be read; the reason follows\n"
+    "  NOFACE          no face found: no portrait\n"
+    "  CROWN:32        the top of the head is cut off in these kinds\n"
+    "  CHIN:33         the chin is cut off in these kinds\n"
+    "  SOFT:35         kinds enlarged above 1.5x: their output looks soft\n"
+    "  FACE:1/3:32,34  another face, half the size or more, in these kinds' frames\n"
+    "  UNSURE          the face's landmarks are not to be trusted\n"
+    "  TILT:18         the head is tilted by this many degrees\n"
+    "  TURNED          the face was found only in the picture turned\n"
+    "  EXISTS          files of the number are already in the output folder\n"
+    "  REPEAT          an earlier photo has the same number\n"
+    "  REFUSED         the picture cannot be read; the reason follows\n"
+    "and, as a note, not a mark:\n"
+    "  (COVER:32,33)   kinds enlarged to cover their frame: the photo ends there\n"
     "  --sheet FILE  also write a contact sheet (PNG): a row per photo with its\n"
-    "                five outputs over a checkerboard, its name, number and marks\n"
+    "                five outputs over a checkerboard, its name, number, marks and\n"
+    "                note; a sheet taller than 8000 px is cut into pages\n"
+    "                FILE-1.png, FILE-2.png ... (the files written are printed)\n"
     "  --number N    number of the first photo (default 1), counting up\n"
     "  --out DIR     the output folder looked at for existing files (default BMPOUT)\n"
     "  --jobs N      pictures worked on at once (default: all cores)\n";
@@ -102,7 +111,6 @@ int RunReview(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "visage-cli review: " << FailureText(*failure) << "\n";
     return kExitFailed;
   }
-  if (!options.sheet.empty()) err << "contact sheet: " << options.sheet.string() << "\n";
   // A picture whose only face is turned makes no portrait until it is turned back.
   bool turned = false;
   for (const ReviewRow& row : review.rows()) turned = turned || (row.marks & kMarkTurned);

@@ -3,12 +3,15 @@
 #include <span>
 #include <system_error>
 
+#include "folder/contact_sheet.h"
 #include "imaging/replace_file.h"
 
 namespace visage::cli {
 
-std::optional<Failure> SheetTargetProblem(const std::filesystem::path& sheet,
-                                          const std::vector<std::filesystem::path>& inputs) {
+namespace {
+
+std::optional<Failure> PageTargetProblem(const std::filesystem::path& sheet,
+                                         const std::vector<std::filesystem::path>& inputs) {
   std::error_code error;
   if (std::filesystem::exists(sheet, error)) {
     for (const std::filesystem::path& input : inputs) {
@@ -22,6 +25,16 @@ std::optional<Failure> SheetTargetProblem(const std::filesystem::path& sheet,
   Failure failure;
   if (!trial.Write(sheet, std::span<const std::span<const std::uint8_t>>(), &failure))
     return failure;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Failure> SheetTargetProblem(const std::filesystem::path& sheet,
+                                          const std::vector<std::filesystem::path>& inputs) {
+  // Each page the sheet of these pictures will be written as.
+  for (const std::filesystem::path& page : SheetPagePaths(sheet, inputs.size()))
+    if (auto failure = PageTargetProblem(page, inputs)) return failure;
   return std::nullopt;
 }
 

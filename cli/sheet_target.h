@@ -8,7 +8,8 @@
 
 namespace visage::cli {
 
-// Why the contact sheet cannot be written at `sheet`, found before any work:
+// Why the contact sheet of `inputs` cannot be written at `sheet` (or at the
+// pages it is cut into), found before any work:
 // it is one of `inputs` (the same file, whatever the name), or a file cannot
 // be written there (a folder at its name, a missing or unwritable folder).
 // Nothing when it can.

@@ -79,9 +79,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# Found at run time, not linked: the Chinese font of the interface texts and
-# Qt's own Chinese translations (standard buttons, the file dialog).
-set(visage_recommends fonts-noto-cjk qt6-translations-l10n)
+# The contact sheet writes Chinese file names and marks in a CJK font that
+# fontconfig finds at run time; dpkg-shlibdeps adds the libraries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei")
+# Found at run time, not linked: Qt's own Chinese translations (standard
+# buttons, the file dialog).
+set(visage_recommends qt6-translations-l10n)
 if(EXISTS ${PROJECT_SOURCE_DIR}/placing/CMakeLists.txt)
   # The landmark model placing/ reads from /usr/share/dlib; it works from the
   # face box alone without it.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "folder/sheet_font.h"
+#include "folder/sheet_text.h"
 
 namespace visage {
 namespace {
@@ -11,12 +11,10 @@ constexpr int kMargin = 8;
 constexpr int kCellHeight = 256;
 // Each kind's canvas is shown reduced by this.
 constexpr int kShrink[kKindCount] = {1, 4, 1, 1, 1};
-constexpr int kTextScale = 2;
-constexpr int kTextColumns = 40;
-constexpr int kAdvance = (kGlyphWidth + 1) * kTextScale;
-constexpr int kLineHeight = (kGlyphHeight + 1) * kTextScale;
+constexpr int kTextWidth = 480;
 constexpr int kChecker = 8;
-constexpr std::uint8_t kLight = 0xFF, kDark = 0xCC, kEmpty = 0xE8, kInk = 0x20, kRule = 0xA0;
+constexpr std::uint8_t kLight = 0xFF, kDark = 0xCC, kEmpty = 0xE8, kInk = 0x20, kQuiet = 0x80,
+                       kRule = 0xA0;
 
 int CellWidth(int kind) { return StandardKinds()[kind].outWidth / kShrink[kind]; }
 
@@ -65,38 +63,45 @@ void DrawCanvas(Strip& strip, int kind, const raster::Bitmap& canvas) {
   }
 }
 
-void DrawText(Strip& strip, int x, int y, const std::string& text) {
-  for (const char c : text) {
-    const auto& glyph = GlyphOf(c);
-    for (int gy = 0; gy < kGlyphHeight; ++gy)
-      for (int gx = 0; gx < kGlyphWidth; ++gx)
-        if (glyph[gy] & (0x10 >> gx))
-          strip.Fill(x + gx * kTextScale, y + gy * kTextScale, kTextScale, kTextScale, kInk);
-    x += kAdvance;
-  }
-}
-
-// `text` cut into lines of at most kTextColumns characters, at blanks where it can.
-std::vector<std::string> Wrapped(const std::string& text) {
+// `text` cut into lines that fit the text column.
+std::vector<std::string> Wrapped(std::string_view text) {
   std::vector<std::string> lines;
-  std::string rest = text;
-  while (rest.size() > static_cast<std::size_t>(kTextColumns)) {
-    std::size_t cut = rest.rfind(' ', kTextColumns);
-    if (cut == std::string::npos || cut == 0) cut = kTextColumns;
-    lines.push_back(rest.substr(0, cut));
-    rest = rest.substr(rest[cut] == ' ' ? cut + 1 : cut);
+  while (!text.empty()) {
+    const std::size_t length = FittingPrefix(text, kTextWidth);
+    lines.emplace_back(text.substr(0, length));
+    text.remove_prefix(length);
   }
-  if (!rest.empty()) lines.push_back(rest);
   return lines;
 }
 
 }  // namespace
 
-int SheetWidth() { return TextLeft() + kTextColumns * kAdvance + kMargin; }
+int SheetWidth() { return TextLeft() + kTextWidth + kMargin; }
 
 int SheetRowHeight() { return kCellHeight + 2 * kMargin + 1; }
 
 int SheetTextLeft() { return TextLeft(); }
+
+int SheetTextTop() { return kMargin; }
+
+std::size_t SheetRowsPerPage() { return kSheetPageHeight / SheetRowHeight(); }
+
+std::vector<std::filesystem::path> SheetPagePaths(const std::filesystem::path& sheet,
+                                                  std::size_t rows) {
+  const std::size_t pages =
+      std::max<std::size_t>(1, (rows + SheetRowsPerPage() - 1) / SheetRowsPerPage());
+  if (pages == 1) return {sheet};
+  std::vector<std::filesystem::path> paths;
+  for (std::size_t page = 1; page <= pages; ++page) {
+    std::filesystem::path name = sheet.stem();
+    name += "-" + std::to_string(page);
+    name += sheet.extension();
+    std::filesystem::path path = sheet;
+    path.replace_filename(name);
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
 
 void DrawSheetRow(const SheetRow& row, std::vector<std::uint8_t>& strip) {
   strip.assign(static_cast<std::size_t>(SheetWidth()) * SheetRowHeight() * 3, kLight);
@@ -111,16 +116,20 @@ void DrawSheetRow(const SheetRow& row, std::vector<std::uint8_t>& strip) {
                std::min(kCellHeight, size.outHeight / kShrink[kind]), kEmpty);
     }
   }
-  std::string name = PrintableAscii(row.name);
-  if (name.size() > static_cast<std::size_t>(kTextColumns))
-    name = name.substr(0, kTextColumns - 3) + "...";
-  std::vector<std::string> lines = {name, "No. " + std::to_string(row.number)};
-  for (std::string& line : Wrapped(row.marks)) lines.push_back(std::move(line));
+  struct Line {
+    std::string text;
+    std::uint8_t ink;
+  };
+  std::vector<Line> lines = {{FittedText(row.name, kTextWidth), kInk},
+                             {"编号 " + std::to_string(row.number), kInk}};
+  for (std::string& line : Wrapped(row.marks)) lines.push_back({std::move(line), kInk});
+  for (std::string& line : Wrapped(row.note)) lines.push_back({std::move(line), kQuiet});
+  const TextCanvas canvas{strip.data(), SheetWidth(), SheetRowHeight()};
   int y = kMargin;
-  for (const std::string& line : lines) {
-    if (y + kLineHeight > kCellHeight + kMargin) break;
-    DrawText(out, TextLeft(), y, line);
-    y += kLineHeight;
+  for (const Line& line : lines) {
+    if (y + SheetLineHeight() > kCellHeight + kMargin) break;
+    DrawSheetText(canvas, TextLeft(), y, TextLeft() + kTextWidth, line.text, line.ink);
+    y += SheetLineHeight();
   }
   out.Fill(0, SheetRowHeight() - 1, SheetWidth(), 1, kRule);
 }

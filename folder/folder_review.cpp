@@ -1,6 +1,8 @@
 #include "folder/folder_review.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <utility>
@@ -26,6 +28,33 @@ std::string KindList(const std::array<bool, kKindCount>& kinds) {
     list += std::to_string(kFirstKindNumber + i);
   }
   return list;
+}
+
+// The kinds whose head is cut at `edge` (HeadEdge).
+std::array<bool, kKindCount> CutAt(const FramingCheck& framing, unsigned edge) {
+  std::array<bool, kKindCount> kinds{};
+  for (int i = 0; i < kKindCount; ++i) kinds[i] = (framing.headCut[i] & edge) != 0;
+  return kinds;
+}
+
+// The marks of the chosen face: head cut, other faces, unsure, tilted.
+unsigned FaceMarks(const ReviewRow& row) {
+  const FaceChoice* face = row.Face();
+  if (!face) return 0;
+  unsigned marks = 0;
+  if (Any(CutAt(row.framing, kCrownCut | kChinCut))) marks |= kMarkHeadCut;
+  if (Any(row.framing.otherFace)) marks |= kMarkSeveralFaces;
+  if (face->slowDetector || face->face.unsure) marks |= kMarkUncertain;
+  if (face->foundTurned || std::abs(face->face.roll) > kTiltDegrees) marks |= kMarkTilted;
+  return marks;
+}
+
+std::string TiltDegrees(const ReviewRow& row) {
+  return std::to_string(std::lround(std::abs(row.Face()->face.roll)));
+}
+
+std::string FaceOfFaces(const ReviewRow& row) {
+  return std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size());
 }
 
 }  // namespace
@@ -72,12 +101,10 @@ void FolderReview::Choose(ReviewRow& row, std::size_t face) {
 
 void FolderReview::UpdateMarks(ReviewRow& row) const {
   unsigned marks = row.marks & kMarkRepeatedNumber;
-  if (row.searched && row.refusal.empty()) {
-    if (row.faces.empty()) marks |= row.turned.empty() ? kMarkNoFace : kMarkTurned;
-    if (row.face < row.faces.size() && row.faces[row.face].careful) marks |= kMarkCareful;
-    if (row.faces.size() > 1) marks |= kMarkSeveralFaces;
-  }
-  if (Any(row.enlarged)) marks |= kMarkCovered;
+  if (row.searched && row.refusal.empty() && row.faces.empty())
+    marks |= row.turned.empty() ? kMarkNoFace : kMarkTurned;
+  row.framing = CheckFraming(row.faces, row.face, row.placements);
+  marks |= FaceMarks(row);
   if (Any(row.soft)) marks |= kMarkSoft;
   // A saved row's files are its own.
   if (!row.saved && !ExistingPortraitFiles(m_outputFolder, row.number).empty())
@@ -165,7 +192,7 @@ SaveAllPlan FolderReview::PlanSaveAll() const {
       plan.skipped.push_back(i);
     } else {
       plan.write.push_back(i);
-      if (row.marks & kMarkFilesExist) ++plan.numbersWithFiles;
+      if (row.marks & kMarkFilesExist) plan.replace.push_back(i);
     }
   }
   return plan;
@@ -182,9 +209,31 @@ void FolderReview::RefreshFiles() {
   for (ReviewRow& row : m_rows) UpdateMarks(row);
 }
 
-std::string ReplaceManyQuestion(std::size_t count) {
-  return std::string(kOutputFolderName) + " 中已有其中 " + std::to_string(count) +
-         " 个头像资源编号的头像文件。\n要替换它们吗？";
+SaveAllPlan SaveAllPlan::WithoutReplacing() const {
+  SaveAllPlan plan = *this;
+  plan.write.clear();
+  std::set_difference(write.begin(), write.end(), replace.begin(), replace.end(),
+                      std::back_inserter(plan.write));
+  plan.replace.clear();
+  return plan;
+}
+
+std::string ReplaceManyQuestion(const FolderReview& review, const SaveAllPlan& plan) {
+  constexpr std::size_t kNamed = 5;
+  std::string numbers;
+  for (std::size_t i = 0; i < plan.replace.size() && i < kNamed; ++i) {
+    if (i > 0) numbers += "、";
+    numbers += std::to_string(review.row(plan.replace[i]).number);
+  }
+  numbers += plan.replace.size() > kNamed
+                 ? " 及另外 " + std::to_string(plan.replace.size() - kNamed) + " 个编号的"
+                 : std::string(" 的");
+  return std::string(kOutputFolderName) + " 中已有编号 " + numbers + "头像文件。\n要替换它们吗？";
+}
+
+std::string SaveFreeOnlyQuestion(std::size_t count) {
+  return std::string(kNothingSavedText) + "。\n要只保存编号还没有头像文件的 " +
+         std::to_string(count) + " 个吗？";
 }
 
 std::string RepeatedNumberText(const ReviewRow& row, std::size_t index, const ReviewRow& other,
@@ -203,13 +252,38 @@ std::string MarkText(const ReviewRow& row) {
   if (!row.refusal.empty()) add("无法读取：" + row.refusal);
   if (row.marks & kMarkNoFace) add("未找到人脸");
   if (row.marks & kMarkTurned) add(row.turned);
-  if (row.marks & kMarkSeveralFaces)
-    add("人脸 " + std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size()));
-  if (row.marks & kMarkCareful) add("仔细寻找才找到");
-  if (row.marks & kMarkCovered) add("放大铺满：" + KindList(row.enlarged));
+  for (int i = 0; i < kKindCount; ++i) {
+    const std::string kind = std::to_string(kFirstKindNumber + i) + " 号：";
+    if (row.framing.headCut[i] & kCrownCut) add(kind + "头顶被裁掉");
+    if (row.framing.headCut[i] & kChinCut) add(kind + "下巴被裁掉");
+  }
   if (row.marks & kMarkSoft) add("发虚：" + KindList(row.soft));
+  if (row.marks & kMarkSeveralFaces)
+    add("人脸 " + FaceOfFaces(row) + "：另一张脸在 " + KindList(row.framing.otherFace) +
+        " 号画框里");
+  if (row.marks & kMarkUncertain)
+    add(row.Face()->slowDetector ? "人脸不确定：仔细寻找才找到" : "人脸不确定：特征点不可靠");
+  if (row.marks & kMarkTilted)
+    add(row.Face()->foundTurned ? "人脸只在转过的图中找到" : "头部倾斜 " + TiltDegrees(row) + "°");
   if (row.marks & kMarkFilesExist) add(std::string(kOutputFolderName) + " 中已有此编号");
   if (row.marks & kMarkRepeatedNumber) add("编号重复");
+  return text;
+}
+
+std::string NoteText(const ReviewRow& row) {
+  return Any(row.enlarged) ? "放大铺满：" + KindList(row.enlarged) : std::string();
+}
+
+std::string ReviewSummary(const FolderReview& review) {
+  std::size_t marked = 0, noted = 0;
+  for (const ReviewRow& row : review.rows()) {
+    if (row.NeedsLook()) ++marked;
+    if (Any(row.enlarged)) ++noted;
+  }
+  std::string text = "共 " + std::to_string(review.rows().size()) + " 张：需要检查 " +
+                     std::to_string(marked) + " 张";
+  if (noted > 0)
+    text += "；放大铺满 " + std::to_string(noted) + " 张（照片在画框前结束，不算问题）";
   return text;
 }
 
@@ -222,13 +296,16 @@ std::string MarkCodes(const ReviewRow& row) {
   if (!row.refusal.empty()) add("REFUSED");
   if (row.marks & kMarkNoFace) add("NOFACE");
   if (row.marks & kMarkTurned) add("TURNED");
-  if (row.marks & kMarkSeveralFaces)
-    add("FACE:" + std::to_string(row.face + 1) + "/" + std::to_string(row.faces.size()));
-  if (row.marks & kMarkCareful) add("CAREFUL");
-  if (row.marks & kMarkCovered) add("COVER:" + KindList(row.enlarged));
+  if (const auto crown = CutAt(row.framing, kCrownCut); Any(crown)) add("CROWN:" + KindList(crown));
+  if (const auto chin = CutAt(row.framing, kChinCut); Any(chin)) add("CHIN:" + KindList(chin));
   if (row.marks & kMarkSoft) add("SOFT:" + KindList(row.soft));
+  if (row.marks & kMarkSeveralFaces)
+    add("FACE:" + FaceOfFaces(row) + ":" + KindList(row.framing.otherFace));
+  if (row.marks & kMarkUncertain) add(row.Face()->slowDetector ? "CAREFUL" : "UNSURE");
+  if (row.marks & kMarkTilted) add(row.Face()->foundTurned ? "TURNED" : "TILT:" + TiltDegrees(row));
   if (row.marks & kMarkFilesExist) add("EXISTS");
   if (row.marks & kMarkRepeatedNumber) add("REPEAT");
+  if (Any(row.enlarged)) add("(COVER:" + KindList(row.enlarged) + ")");
   return codes;
 }
 

@@ -6,19 +6,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "portrait/export_pipeline.h"
+#include "folder/framing_check.h"
 
 namespace visage {
-
-// The five placements proposed for one face, and what became of each kind.
-struct FaceChoice {
-  Placements placements{};
-  std::array<bool, kKindCount> enlarged{};  // zoomed in to cover its frame
-  std::array<bool, kKindCount> soft{};      // enlarged so far it looks soft
-  bool careful = false;                     // found by the careful (CNN) search
-};
 
 // What looking at one picture of a folder gave.
 struct PictureSearch {
@@ -29,16 +22,18 @@ struct PictureSearch {
   std::string turned = {};  // no upright face, only a turned one: what to say
 };
 
-// Why a row needs a look; a row carries any of them at once.
+// Why a row needs a look; a row carries any of them at once. A kind enlarged
+// to cover its frame (the picture ends there) is a note, not a mark.
 enum ReviewMark : unsigned {
   kMarkNoFace = 1u << 0,
-  kMarkSeveralFaces = 1u << 1,
-  kMarkCovered = 1u << 2,         // a kind enlarged to cover its frame
+  kMarkSeveralFaces = 1u << 1,    // another face of half the size or more in a kind's frame
+  kMarkHeadCut = 1u << 2,         // crown or chin outside a whole-head kind's frame
   kMarkSoft = 1u << 3,            // a kind enlarged above 1.5x
   kMarkFilesExist = 1u << 4,      // files of its number are in the output folder
   kMarkRepeatedNumber = 1u << 5,  // an earlier row has its number (only at the top of the range)
-  kMarkTurned = 1u << 6,          // no upright face, only a turned one
-  kMarkCareful = 1u << 7,         // the chosen face was found by the careful search
+  kMarkUncertain = 1u << 6,       // found by the slower detector, or landmarks unsure
+  kMarkTilted = 1u << 7,          // the head rolled past kTiltDegrees, or found only turned
+  kMarkTurned = 1u << 8,          // no upright face, only a turned one
 };
 
 // One photo of the folder.
@@ -54,6 +49,7 @@ struct ReviewRow {
   Placements placements{};  // what a save writes: the chosen face's, or the user's own
   std::array<bool, kKindCount> enlarged{};
   std::array<bool, kKindCount> soft{};
+  FramingCheck framing;  // of the chosen face with `placements`
   std::int32_t width = 0;
   std::int32_t height = 0;
   unsigned marks = 0;  // ReviewMark bits
@@ -61,8 +57,10 @@ struct ReviewRow {
 
   // Saving it would write a portrait: searched, not refused, a face found.
   bool CanSave() const { return searched && refusal.empty() && !faces.empty(); }
-  // A mark, a refusal, or nothing to show yet.
+  // A mark or a refusal; a note alone is no reason to look.
   bool NeedsLook() const { return !refusal.empty() || marks != 0; }
+  // The chosen face, when there is one.
+  const FaceChoice* Face() const { return face < faces.size() ? &faces[face] : nullptr; }
 };
 
 // What "save all" would do.
@@ -70,7 +68,10 @@ struct SaveAllPlan {
   std::vector<std::size_t> write;    // rows not yet saved, in order
   std::vector<std::size_t> skipped;  // no face found, refused, or a repeated number
   std::vector<std::size_t> pending;  // not searched yet
-  std::size_t numbersWithFiles = 0;  // of `write`, how many numbers already have files
+  std::vector<std::size_t> replace;  // of `write`, the rows whose numbers already have files
+
+  // The same plan without the rows whose numbers have files.
+  SaveAllPlan WithoutReplacing() const;
 };
 
 // The rows of a folder under review: one per photo, numbered from a start
@@ -125,20 +126,35 @@ class FolderReview {
   std::size_t m_searched = 0;
 };
 
-// The question asked once before "save all" replaces the files of `count`
-// numbers.
-std::string ReplaceManyQuestion(std::size_t count);
+// The question asked once before "save all" replaces the files of the
+// numbers of `plan.replace`: the first few named, and how many more.
+std::string ReplaceManyQuestion(const FolderReview& review, const SaveAllPlan& plan);
+
+// Said when that question is answered no.
+inline constexpr std::string_view kNothingSavedText = "没有保存任何头像";
+// What is asked then, when `count` rows have numbers without files.
+std::string SaveFreeOnlyQuestion(std::size_t count);
 
 // The refusal of a number that row `other` already has.
 std::string RepeatedNumberText(const ReviewRow& row, std::size_t index, const ReviewRow& other,
                                std::size_t otherIndex);
 
-// What a row's marks say, in the window's words ("未找到人脸；人脸 1/3；…"),
-// its refusal included; empty when it needs no look.
+// What a row's marks say, in the words of the list and the contact sheet
+// ("32 号：头顶被裁掉；发虚：35；…"), its refusal included; empty when it
+// needs no look.
 std::string MarkText(const ReviewRow& row);
 
-// A short ASCII code for each mark a row carries ("NOFACE FACES:3 COVER:33
-// SOFT:35 EXISTS REPEAT"), for terminals and contact sheets.
+// The row's quiet note: the kinds enlarged to cover their frames because the
+// picture ends there ("放大铺满：32,33"); empty when none was.
+std::string NoteText(const ReviewRow& row);
+
+// The folder at a glance, once every row is searched: "共 64 张：需要检查 5 张；
+// 放大铺满 63 张（照片在画框前结束，不算问题）".
+std::string ReviewSummary(const FolderReview& review);
+
+// A short ASCII code for each mark a row carries ("NOFACE CROWN:32 SOFT:35
+// FACES:32,34 UNSURE TILT:18 TURNED EXISTS REPEAT"), then the note in
+// parentheses ("(COVER:32,33)"), for terminals.
 std::string MarkCodes(const ReviewRow& row);
 
 }  // namespace visage

@@ -37,7 +37,10 @@ FaceChoice ChoiceOf(const placing::Proposal& proposal) {
     choice.enlarged[i] = proposal.kinds[i].enlarged;
     choice.soft[i] = proposal.kinds[i].soft;
   }
-  choice.careful = proposal.face.careful;
+  choice.face = proposal.face;
+  choice.slowDetector = proposal.face.careful;
+  // foundTurned stays false: a face found only turned is no face (the
+  // search's `turned` says how it lies).
   return choice;
 }
 

@@ -1,5 +1,9 @@
 #include "folder/sheet_font.h"
 
+#include "folder/sheet_text.h"
+
+#include <algorithm>
+
 namespace visage {
 namespace {
 
@@ -122,6 +126,30 @@ std::string PrintableAscii(std::string_view text) {
     }
   }
   return shown;
+}
+
+int BuiltInTextWidth(std::string_view text) {
+  return static_cast<int>(PrintableAscii(text).size()) * kBuiltInAdvance;
+}
+
+void DrawBuiltInText(TextCanvas canvas, int left, int top, int right, std::string_view text,
+                     std::uint8_t ink) {
+  right = std::min(right, canvas.width);
+  for (const char c : PrintableAscii(text)) {
+    if (left + kGlyphWidth * kBuiltInScale > right) break;
+    const auto& glyph = GlyphOf(c);
+    for (int gy = 0; gy < kGlyphHeight * kBuiltInScale; ++gy) {
+      const int y = top + gy;
+      if (y < 0 || y >= canvas.height) continue;
+      for (int gx = 0; gx < kGlyphWidth * kBuiltInScale; ++gx) {
+        if (!(glyph[gy / kBuiltInScale] & (0x10 >> (gx / kBuiltInScale))) || left + gx < 0)
+          continue;
+        std::uint8_t* p = canvas.rgb + (static_cast<std::size_t>(y) * canvas.width + left + gx) * 3;
+        p[0] = p[1] = p[2] = ink;
+      }
+    }
+    left += kBuiltInAdvance;
+  }
 }
 
 }  // namespace visage

@@ -20,4 +20,16 @@ const std::array<std::uint8_t, kGlyphHeight>& GlyphOf(char c);
 // ASCII becomes one '?'.
 std::string PrintableAscii(std::string_view text);
 
+// The built-in font drawn twice its size: the line height and the advance
+// of every character, in pixels.
+inline constexpr int kBuiltInScale = 2;
+inline constexpr int kBuiltInLineHeight = (kGlyphHeight + 1) * kBuiltInScale;
+inline constexpr int kBuiltInAdvance = (kGlyphWidth + 1) * kBuiltInScale;
+
+struct TextCanvas;
+// SheetTextWidth and DrawSheetText (sheet_text.h) with the built-in font.
+int BuiltInTextWidth(std::string_view text);
+void DrawBuiltInText(TextCanvas canvas, int left, int top, int right, std::string_view text,
+                     std::uint8_t ink);
+
 }  // namespace visage

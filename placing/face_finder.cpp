@@ -8,6 +8,7 @@
 #include <dlib/serialize.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -32,6 +33,9 @@ namespace {
 // the brow line lies this far down the box, the chin this far (in box heights).
 constexpr double kBoxBrowAt = 0.12;
 constexpr double kBoxChinAt = 1.08;
+// Landmark lines further than this (in box heights) from the box's estimate
+// are not to be trusted.
+constexpr double kUnsureShift = 0.25;
 
 // The CNN's box against the HOG detector's, which the landmark model was
 // trained on, measured on frontal faces: as wide as this share of the
@@ -175,6 +179,17 @@ Measured Measure(const Landmarks* landmarks, const dlib::array2d<unsigned char>&
     face.browY = toSource(head.browY);
     face.chinY = toSource(head.chinY);
     face.centerX = toSource(head.centerX);
+    face.roll = RollDegrees(points);
+    // The landmarks' own brow, chin and centre against where the box puts
+    // them: far off, the landmarks are not to be trusted.
+    double brow = 0, center = 0;
+    for (int i = 17; i <= 26; ++i) brow += points[i].y;
+    for (const int i : {27, 28, 29, 30, 33, 51, 57, 8}) center += points[i].x;
+    const double height = box.height();
+    const double reach = kUnsureShift * height;
+    face.unsure = std::abs(brow / 10 - (box.top() + kBoxBrowAt * height)) > reach ||
+                  std::abs(points[8].y - (box.top() + kBoxChinAt * height)) > reach ||
+                  std::abs(center / 8 - (box.left() + box.right()) / 2.0) > reach;
   } else {
     const double height = box.height();
     face.browY = toSource(box.top() + kBoxBrowAt * height);

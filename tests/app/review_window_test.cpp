@@ -16,8 +16,10 @@ using namespace visage::testing;
 
 namespace {
 
+// A face in the middle of the 40 x 30 picture, in every kind's frame.
 FaceChoice Face(int x, int softKind = -1) {
   FaceChoice face;
+  face.face = {10, 20, 20};
   for (int i = 0; i < kKindCount; ++i) face.placements[i] = {x, 0, 1.0f};
   if (softKind >= 0) face.soft[softKind] = true;
   return face;
@@ -55,7 +57,10 @@ class ReviewWindowTest : public QObject {
     const auto search = [](const std::filesystem::path& path, KindCanvases*) {
       const std::string name = path.filename().string();
       PictureSearch found{"", {}, 40, 30};
-      if (name == "a.bmp") found.faces = {Face(1)};
+      if (name == "a.bmp") {
+        found.faces = {Face(1)};
+        found.faces[0].enlarged[1] = true;  // the picture ends before kind 33's frame
+      }
       if (name == "c.bmp") found.faces = {Face(2), Face(3)};
       if (name == "d.bmp") found.faces = {Face(4, 3)};
       return found;
@@ -79,9 +84,13 @@ class ReviewWindowTest : public QObject {
   void rowsShowWhatNeedsALook() {
     QCOMPARE(Cell(0, ReviewWindow::kName), QStringLiteral("a.bmp"));
     QCOMPARE(Cell(0, ReviewWindow::kNumber), QStringLiteral("7"));
-    QCOMPARE(Cell(0, ReviewWindow::kMarks), QString());
+    // Enlarged to cover is a quiet note, in the row and on the status line.
+    QCOMPARE(Cell(0, ReviewWindow::kMarks), QStringLiteral("放大铺满：33"));
+    QVERIFY(m_window->status()->text().endsWith(
+        QStringLiteral("共 4 张：需要检查 3 张；放大铺满 1 张（照片在画框前结束，不算问题）")));
     QCOMPARE(Cell(1, ReviewWindow::kMarks), QStringLiteral("未找到人脸"));
-    QCOMPARE(Cell(2, ReviewWindow::kMarks), QStringLiteral("人脸 1/2"));
+    QCOMPARE(Cell(2, ReviewWindow::kMarks),
+             QStringLiteral("人脸 1/2：另一张脸在 32,33,34,35,36 号画框里"));
     QCOMPARE(Cell(3, ReviewWindow::kMarks), QStringLiteral("发虚：35"));
     // Ticked after the rows came, and before: rows arriving are shown or not.
     m_window->onlyMarked()->click();
@@ -126,7 +135,8 @@ class ReviewWindowTest : public QObject {
   void nextFaceTakesTheOtherFace() {
     m_window->table()->selectRow(2);
     m_window->nextFaceButton()->click();
-    QCOMPARE(Cell(2, ReviewWindow::kMarks), QStringLiteral("人脸 2/2"));
+    QCOMPARE(Cell(2, ReviewWindow::kMarks),
+             QStringLiteral("人脸 2/2：另一张脸在 32,33,34,35,36 号画框里"));
     QCOMPARE(m_window->review()->row(2).placements[0].x, 3);
     m_window->WaitForTesting();
     QCOMPARE(m_renders.load(), 1);
@@ -136,8 +146,10 @@ class ReviewWindowTest : public QObject {
     std::filesystem::create_directories(m_out);
     std::ofstream(m_out / PortraitFileName(33, 10)) << "old";  // d's number
     m_window->AnswerReplaceQuestionForTesting(false);
+    m_window->AnswerFreeOnlyQuestionForTesting(false);
     m_window->saveAllButton()->click();
     QVERIFY(!std::filesystem::exists(m_out / PortraitFileName(32, 7)));
+    QCOMPARE(m_window->status()->text(), QStringLiteral("没有保存任何头像"));
     m_window->AnswerReplaceQuestionForTesting(true);
     m_window->saveAllButton()->click();
     m_window->WaitForTesting();
@@ -153,6 +165,40 @@ class ReviewWindowTest : public QObject {
     for (std::string line; std::getline(manifest, line);)
       if (!line.empty() && line[0] != '#') ++lines;
     QCOMPARE(lines, 3);
+  }
+
+  // 否 to replacing, 是 to saving the rest: the rows whose numbers are free
+  // are written, the one whose number has files is left as it was.
+  void saveAllAnsweredNoSavesOnlyTheFreeNumbers() {
+    std::filesystem::create_directories(m_out);
+    std::ofstream(m_out / PortraitFileName(33, 9)) << "old";  // c's number
+    m_window->AnswerReplaceQuestionForTesting(false);
+    m_window->AnswerFreeOnlyQuestionForTesting(true);
+    m_window->saveAllButton()->click();
+    m_window->WaitForTesting();
+    QTRY_COMPARE(Cell(3, ReviewWindow::kState), QStringLiteral("✓ 已保存"));
+    QVERIFY(std::filesystem::exists(m_out / PortraitFileName(32, 7)));
+    QVERIFY(std::filesystem::exists(m_out / PortraitFileName(32, 10)));
+    QVERIFY(!std::filesystem::exists(m_out / PortraitFileName(32, 9)));
+    QCOMPARE(Cell(2, ReviewWindow::kState), QString());
+    std::ifstream old(m_out / PortraitFileName(33, 9));
+    std::string kept;
+    std::getline(old, kept);
+    QCOMPARE(kept, std::string("old"));
+  }
+
+  // Opened again with files of 7 to 12 in BMPOUT, the rows count on from 13,
+  // above the number asked for; a higher number asked for is taken.
+  void rowsAreNumberedAfterTheFilesAlreadyThere() {
+    std::filesystem::create_directories(m_out);
+    std::ofstream(m_out / PortraitFileName(34, 12)) << "x";
+    QVERIFY(m_window->OpenFolder(m_photos, 7, m_out));
+    QCOMPARE(Cell(0, ReviewWindow::kNumber), QStringLiteral("13"));
+    QCOMPARE(Cell(3, ReviewWindow::kNumber), QStringLiteral("16"));
+    QCOMPARE(m_window->review()->row(0).marks & kMarkFilesExist, 0u);
+    QVERIFY(m_window->OpenFolder(m_photos, 40, m_out));
+    QCOMPARE(Cell(0, ReviewWindow::kNumber), QStringLiteral("40"));
+    QTRY_COMPARE(m_window->count()->text(), QStringLiteral("4 / 4"));
   }
 };
 

@@ -143,11 +143,12 @@ TEST_F(FolderTest, ReviewPrintsTheMarksAndDrawsTheFilesOnTheSheet) {
       << m_err;
   const std::vector<std::string> lines = Lines(m_out);
   ASSERT_EQ(lines.size(), 3u) << m_out;
-  // The small fixture is enlarged for every kind; number 6 already has files.
-  EXPECT_EQ(lines[0],
-            "6\t" + (m_photos / "p2.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36 EXISTS");
-  EXPECT_EQ(lines[1],
-            "7\t" + (m_photos / "p10.bmp").string() + "\tCOVER:32,33 SOFT:32,33,34,35,36");
+  // The small fixture is enlarged for every kind, so far that kind 32 loses
+  // the top of the head; number 6 already has files.
+  EXPECT_EQ(lines[0], "6\t" + (m_photos / "p2.bmp").string() +
+                          "\tCROWN:32 SOFT:32,33,34,35,36 EXISTS (COVER:32,33)");
+  EXPECT_EQ(lines[1], "7\t" + (m_photos / "p10.bmp").string() +
+                          "\tCROWN:32 SOFT:32,33,34,35,36 (COVER:32,33)");
   EXPECT_EQ(lines[2], "8\t" + (m_photos / "wall.bmp").string() + "\tNOFACE");
 
   int height = 0;
@@ -223,6 +224,47 @@ TEST_F(FolderTest, ReviewRefusesNumbersPastTheTop) {
       << m_out;
   EXPECT_EQ(m_out.find("wall.bmp"), std::string::npos) << m_out;
   EXPECT_EQ(m_out.find("REPEAT"), std::string::npos) << m_out;
+}
+
+// A sheet taller than a page is cut into pages of whole rows, named after
+// the sheet asked for, each a PNG of its own that libpng reads back; the
+// rows go on from one page to the next in order.
+TEST_F(FolderTest, ALargeSheetIsWrittenAsPages) {
+  const fs::path wall = m_photos / "wall.bmp", many = m_dir / "many";
+  fs::create_directories(many);
+  for (int i = 1; i <= 40; ++i)
+    fs::copy_file(wall, many / ("w" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".bmp"));
+  const fs::path sheet = m_dir / "sheet.png";
+  ASSERT_EQ(Run({"review", many.string(), "--sheet", sheet.string(), "--jobs", "3"}), cli::kExitOk)
+      << m_err;
+  const std::size_t perPage = SheetRowsPerPage();
+  ASSERT_EQ(perPage, 29u) << "8000 px hold 29 rows of " << SheetRowHeight();
+  const fs::path first = m_dir / "sheet-1.png", second = m_dir / "sheet-2.png";
+  EXPECT_NE(m_err.find("contact sheet: 2 pages: " + first.string() + ", " + second.string()),
+            std::string::npos)
+      << m_err;
+  EXPECT_FALSE(fs::exists(sheet));
+  EXPECT_FALSE(fs::exists(m_dir / "sheet-3.png"));
+  const std::pair<fs::path, int> pages[] = {{first, 29}, {second, 11}};
+  std::vector<Decoded> shown;
+  for (const auto& [page, rows] : pages) {
+    int height = 0;
+    shown.push_back(ReadPng(page, height));
+    EXPECT_EQ(shown.back().width, SheetWidth()) << page;
+    EXPECT_EQ(height, rows * SheetRowHeight()) << page;
+    EXPECT_LE(height, kSheetPageHeight);
+  }
+  // Row 30 heads page 2: its name, drawn where a row's name goes.
+  std::vector<std::uint8_t> strip;
+  DrawSheetRow({"w30.bmp", 30, "未找到人脸", "", nullptr}, strip);
+  int differing = 0;
+  for (int y = 0; y < SheetRowHeight(); ++y)
+    for (int x = SheetTextLeft(); x < SheetWidth(); ++x)
+      differing +=
+          shown[1].At(x, y)[0] != strip[(static_cast<std::size_t>(y) * SheetWidth() + x) * 3];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(SheetPagePaths(m_dir / "s", 30), (std::vector<fs::path>{m_dir / "s-1", m_dir / "s-2"}));
+  EXPECT_EQ(SheetPagePaths(m_dir / "s.png", 29), (std::vector<fs::path>{m_dir / "s.png"}));
 }
 
 // The rows of the photo folder, searched with the real face finder.

@@ -2,7 +2,7 @@
 """End-to-end test of the folder review as shipped: the real program under a
 window manager, driven only by real input events. Run inside x_session.sh:
 
-    review_test.py VISAGE VISAGE_CLI WRITE_PHOTO_FIXTURES FACE.bmp
+    review_test.py VISAGE VISAGE_CLI WRITE_PHOTO_FIXTURES WRITE_REVIEW_FIXTURES FACE.bmp
 
 A folder of four small photos (a BMP, a PNG, a picture without a face, a
 JPEG) is opened with "打开文件夹…"; the second row is opened with Enter, kind
@@ -10,7 +10,9 @@ JPEG) is opened with "打开文件夹…"; the second row is opened with Enter, 
 which checks its row; "全部保存" writes the rest. The files equal those the
 command line makes for the same placements, the photo without a face is
 listed and not written, and the manifest "全部保存" leaves re-makes the folder
-with `visage-cli batch`."""
+with `visage-cli batch`. Then the review fixture folder is opened: its rows
+count on after the numbers saved, and with 只显示需要检查的 ticked the list
+shows exactly the rows that must be marked."""
 
 import filecmp
 import os
@@ -160,13 +162,47 @@ def save_all(program, review, names):
         assert state == ("不保存" if name == NO_FACE else "✓ 已保存"), f"{name}: {state}"
 
 
+def make_review_fixtures(write_review_fixtures, face_bmp, folder):
+    """The review fixture folder; its names, and those whose rows must be marked."""
+    lines = subprocess.run(
+        [write_review_fixtures, face_bmp, folder], check=True, capture_output=True, text=True
+    ).stdout.splitlines()
+    rows = [line.split("\t") for line in lines]
+    return [name for name, _ in rows], [name for name, marked in rows if marked == "marked"]
+
+
+def shown_rows(program, names):
+    """The names of the rows the list shows."""
+    return [
+        name
+        for row, name in enumerate(names)
+        if program.has_state(row_cell(program, row, 1), pyatspi.STATE_SHOWING)
+    ]
+
+
+def only_marked(program, review, names, marked, first_number):
+    """The fixture rows, numbered from `first_number`; 只显示需要检查的 ticked
+    shows the marked ones, unticked all again."""
+    assert [row_cell(program, r, 1).name for r in range(len(names))] == names
+    number = row_cell(program, 0, 2).name
+    assert number == str(first_number), f"the first row is numbered {number}"
+    poll("every row shown", lambda: shown_rows(program, names) == names)
+    box = program.find("只显示需要检查的", pyatspi.ROLE_CHECK_BOX, review)
+    program.click(box)
+    poll(f"only {marked} shown", lambda: shown_rows(program, names) == marked)
+    program.click(box)
+    poll("every row shown again", lambda: shown_rows(program, names) == names)
+
+
 def portrait_names(folder, numbers):
     return sorted(os.path.basename(f) for n in numbers for f in portrait_files(folder, n))
 
 
-def run(visage, cli, write_fixtures, face_bmp, folder):
+def run(visage, cli, write_fixtures, write_review_fixtures, face_bmp, folder):
     photos = os.path.join(folder, "photos")
     make_photos(photos, write_fixtures, face_bmp)
+    fixtures = os.path.join(folder, "fixtures")
+    fixture_names, marked = make_review_fixtures(write_review_fixtures, face_bmp, fixtures)
     names = sorted(os.listdir(photos))
     # The dialog's number field is empty: the rows count up from 1.
     numbers = {name: i + 1 for i, name in enumerate(names) if name != NO_FACE}
@@ -187,6 +223,11 @@ def run(visage, cli, write_fixtures, face_bmp, folder):
         mended = portrait_names(out, [numbers[names[OPENED]]])
         assert sorted(os.listdir(out)) == mended + ["recipes"], os.listdir(out)
         save_all(program, review, names)
+        # The list closed, another folder opened from the preview.
+        program.key("alt+F4")
+        poll("the list to close", lambda: REVIEW_TITLE not in program.windows())
+        review = open_folder(program, fixtures, len(fixture_names))
+        only_marked(program, review, fixture_names, marked, max(numbers.values()) + 1)
         # The list, in front, closes first; then the dialog ends the program.
         program.key("alt+F4")
         poll("the list to close", lambda: REVIEW_TITLE not in program.windows())
@@ -207,9 +248,12 @@ def run(visage, cli, write_fixtures, face_bmp, folder):
 
 
 def main():
-    visage, cli, write_fixtures, face_bmp = map(os.path.abspath, sys.argv[1:5])
+    visage, cli, write_fixtures, write_review_fixtures, face_bmp = map(
+        os.path.abspath, sys.argv[1:6]
+    )
     return run_reported(
-        "folder-review", lambda folder: run(visage, cli, write_fixtures, face_bmp, folder)
+        "folder-review",
+        lambda folder: run(visage, cli, write_fixtures, write_review_fixtures, face_bmp, folder),
     )
 
 

@@ -18,9 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::int32_t kTop = 2147483647;
 
-// A face proposal whose placements tell the faces apart.
+// A face proposal whose placements tell the faces apart: a face 100 px high
+// at x 200, well inside every frame.
 FaceChoice Face(int x, int enlargedKind = -1, int softKind = -1) {
   FaceChoice face;
+  face.face = {100, 200, 200};
   for (int i = 0; i < kKindCount; ++i) face.placements[i] = {x, i, 1.0f};
   if (enlargedKind >= 0) face.enlarged[enlargedKind] = true;
   if (softKind >= 0) {
@@ -31,7 +33,7 @@ FaceChoice Face(int x, int enlargedKind = -1, int softKind = -1) {
 }
 
 FaceChoice Careful(FaceChoice face) {
-  face.careful = true;
+  face.slowDetector = true;
   return face;
 }
 
@@ -39,8 +41,8 @@ FaceChoice Careful(FaceChoice face) {
 std::map<std::string, PictureSearch> FakeFolder() {
   return {
       {"a.jpg", {"", {Face(10)}, 600, 800}},
-      {"b.jpg", {"", {}, 600, 800}},  // no face
-      {"c.jpg", {"", {Face(20), Face(30), Face(40)}, 600, 800}},
+      {"b.jpg", {"", {}, 600, 800}},                              // no face
+      {"c.jpg", {"", {Face(20), Face(30), Face(40)}, 600, 800}},  // one place: each in each frame
       {"d.jpg", {"", {Face(50, /*enlarged 34*/ 2)}, 600, 800}},
       {"e.jpg", {"", {Face(60, -1, /*soft 36*/ 4)}, 600, 800}},
       {"f.bmp", {"文件读取失败！", {}, 0, 0}},
@@ -87,8 +89,8 @@ TEST_F(FolderReviewTest, RowsAreMarkedWhereTheyNeedALook) {
   const Expected expected[] = {
       {"a.jpg", 8, 0, ""},
       {"b.jpg", 9, kMarkNoFace, "NOFACE"},
-      {"c.jpg", 10, kMarkSeveralFaces, "FACE:1/3"},
-      {"d.jpg", 11, kMarkCovered, "COVER:34"},
+      {"c.jpg", 10, kMarkSeveralFaces, "FACE:1/3:32,33,34,35,36"},
+      {"d.jpg", 11, 0, "(COVER:34)"},
       {"e.jpg", 12, kMarkSoft | kMarkFilesExist, "SOFT:36 EXISTS"},
       {"f.bmp", 13, 0, "REFUSED"},
   };
@@ -104,9 +106,14 @@ TEST_F(FolderReviewTest, RowsAreMarkedWhereTheyNeedALook) {
   }
   EXPECT_EQ(review.row(2).placements[0].x, 20) << "the most confident face is chosen";
   EXPECT_EQ(MarkText(review.row(4)), "发虚：36；BMPOUT 中已有此编号");
+  EXPECT_EQ(MarkText(review.row(3)), "") << "enlarged to cover is a note, not a mark";
+  EXPECT_EQ(NoteText(review.row(3)), "放大铺满：34");
+  EXPECT_EQ(NoteText(review.row(4)), "");
   EXPECT_EQ(MarkText(review.row(5)), "无法读取：文件读取失败！");
   EXPECT_EQ(review.row(5).refusal, "文件读取失败！");
-  EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 4, 5}));
+  EXPECT_EQ(ReviewSummary(review),
+            "共 6 张：需要检查 4 张；放大铺满 1 张（照片在画框前结束，不算问题）");
 }
 
 // A picture whose only face is turned is marked with its cause, not as
@@ -120,10 +127,11 @@ TEST_F(FolderReviewTest, TurnedAndCarefulFacesAreMarked) {
   EXPECT_EQ(MarkCodes(review.row(0)), "TURNED");
   EXPECT_EQ(MarkText(review.row(0)), "人脸是倒着的，请先把图片转正");
   EXPECT_FALSE(review.row(0).CanSave());
-  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces | kMarkCareful});
-  EXPECT_EQ(MarkText(review.row(1)), "人脸 1/2；仔细寻找才找到");
+  EXPECT_EQ(review.row(1).marks, unsigned{kMarkUncertain});
+  EXPECT_EQ(MarkText(review.row(1)), "人脸不确定：仔细寻找才找到");
+  EXPECT_EQ(MarkCodes(review.row(1)), "CAREFUL");
   ASSERT_TRUE(review.NextFace(1));
-  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces});
+  EXPECT_EQ(review.row(1).marks, 0u);
 }
 
 TEST_F(FolderReviewTest, RowsWaitingForTheirSearchCarryOnlyTheFileMark) {
@@ -154,7 +162,7 @@ TEST_F(FolderReviewTest, NumbersCountUpAndStayAtTheTop) {
   EXPECT_TRUE(review.row(3).marks & kMarkRepeatedNumber);
   review.Renumber(1);
   EXPECT_EQ(review.row(5).number, 6);
-  EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(review.RowsNeedingLook(), (std::vector<std::size_t>{1, 2, 4, 5}));
 }
 
 TEST_F(FolderReviewTest, ARepeatedNumberIsRefusedNamingBothRows) {
@@ -175,7 +183,8 @@ TEST_F(FolderReviewTest, NextFaceTakesEachFaceInTurn) {
   std::vector<int> xs;
   for (int step = 0; step < 4; ++step) {
     xs.push_back(review.row(2).placements[3].x);
-    EXPECT_EQ(MarkCodes(review.row(2)), "FACE:" + std::to_string(step % 3 + 1) + "/3");
+    EXPECT_EQ(MarkCodes(review.row(2)),
+              "FACE:" + std::to_string(step % 3 + 1) + "/3:32,33,34,35,36");
     ASSERT_TRUE(review.NextFace(2));
   }
   EXPECT_EQ(xs, (std::vector<int>{20, 30, 40, 20}));
@@ -218,13 +227,32 @@ TEST_F(FolderReviewTest, SaveAllPlanListsWhatItWritesSkipsAndReplaces) {
   EXPECT_EQ(plan.write, (std::vector<std::size_t>{2, 4}));
   EXPECT_EQ(plan.skipped, (std::vector<std::size_t>{1, 5}));
   EXPECT_EQ(plan.pending, (std::vector<std::size_t>{3}));
-  EXPECT_EQ(plan.numbersWithFiles, 2u);
-  EXPECT_EQ(ReplaceManyQuestion(plan.numbersWithFiles),
-            "BMPOUT 中已有其中 2 个头像资源编号的头像文件。\n要替换它们吗？");
+  EXPECT_EQ(plan.replace, (std::vector<std::size_t>{2, 4}));
+  EXPECT_EQ(ReplaceManyQuestion(review, plan),
+            "BMPOUT 中已有编号 3、5 的头像文件。\n要替换它们吗？");
+  EXPECT_TRUE(plan.WithoutReplacing().write.empty());
   // Once saved, a row's files are its own: no longer a mark, no longer asked about.
   review.Saved(2);
   EXPECT_FALSE(review.row(2).marks & kMarkFilesExist);
-  EXPECT_EQ(review.PlanSaveAll().numbersWithFiles, 1u);
+  EXPECT_EQ(review.PlanSaveAll().replace, (std::vector<std::size_t>{4}));
+}
+
+// Answered no, the question leaves the rows whose numbers are free; it names
+// five numbers and counts the rest.
+TEST_F(FolderReviewTest, SavingOnlyTheFreeNumbers) {
+  std::vector<fs::path> pictures;
+  for (int i = 0; i < 9; ++i) pictures.push_back("/p/" + std::to_string(i) + ".jpg");
+  for (const std::int32_t number : {11, 12, 14, 15, 16, 17, 18}) TouchPortrait(number);
+  FolderReview review(pictures, 10, m_out);
+  for (std::size_t i = 0; i < pictures.size(); ++i) review.Arrive(i, {"", {Face(1)}, 9, 9});
+  const SaveAllPlan plan = review.PlanSaveAll();
+  EXPECT_EQ(ReplaceManyQuestion(review, plan),
+            "BMPOUT 中已有编号 11、12、14、15、16 及另外 2 个编号的头像文件。\n要替换它们吗？");
+  const SaveAllPlan free = plan.WithoutReplacing();
+  EXPECT_EQ(free.write, (std::vector<std::size_t>{0, 3}));
+  EXPECT_TRUE(free.replace.empty());
+  EXPECT_EQ(SaveFreeOnlyQuestion(free.write.size()),
+            "没有保存任何头像。\n要只保存编号还没有头像文件的 2 个吗？");
 }
 
 // The pool hands every row to the model exactly once, whatever order the

@@ -46,9 +46,11 @@ echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
 [ "$(field Version)" = "$version" ] || fail "package version $(field Version), not $version"
 [ "$(field Section)" = graphics ] || fail "section $(field Section), not graphics"
-for lib in libqt6widgets6 libpng16-16 libwebp7 libheif1 libstdc++6; do
+for lib in libqt6widgets6 libpng16-16 libwebp7 libheif1 libstdc++6 libfreetype6 libfontconfig1; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib, so dpkg-shlibdeps did not run: $depends"
 done
+[[ $depends == *"fonts-noto-cjk | fonts-wqy-microhei"* ]] ||
+  fail "Depends lacks the contact sheet's CJK font: $depends"
 # OpenCV is used through its header-only SIMD types: loading its libraries
 # would cost every start of either program about ten milliseconds.
 [[ $depends != *libopencv* ]] || fail "Depends names an OpenCV library: $depends"
