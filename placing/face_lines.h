@@ -8,9 +8,9 @@ struct FaceLines {
   double chinY = 0;      // the lowest point of the chin
   double centerX = 0;    // the face's vertical centre line
   bool rough = false;    // estimated from the face box alone, without landmarks
-  bool careful = false;  // found by the careful (CNN) search, not the quick one
   double roll = 0;       // degrees the eyes' line turns clockwise from level
   bool unsure = false;   // the landmarks lie far from the detector's box
+  bool careful = false;  // found by the careful (CNN) search, not the quick one
 
   // The unit every rule is measured in: brow to chin.
   double Height() const { return chinY - browY; }

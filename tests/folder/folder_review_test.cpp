@@ -127,11 +127,13 @@ TEST_F(FolderReviewTest, TurnedAndCarefulFacesAreMarked) {
   EXPECT_EQ(MarkCodes(review.row(0)), "TURNED");
   EXPECT_EQ(MarkText(review.row(0)), "人脸是倒着的，请先把图片转正");
   EXPECT_FALSE(review.row(0).CanSave());
-  EXPECT_EQ(review.row(1).marks, unsigned{kMarkUncertain});
-  EXPECT_EQ(MarkText(review.row(1)), "人脸不确定：仔细寻找才找到");
-  EXPECT_EQ(MarkCodes(review.row(1)), "CAREFUL");
+  // The two faces are of one size in one place: each is in the other's frames.
+  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces | kMarkUncertain});
+  EXPECT_EQ(MarkText(review.row(1)),
+            "人脸 1/2：另一张脸在 32,33,34,35,36 号画框里；人脸不确定：仔细寻找才找到");
+  EXPECT_EQ(MarkCodes(review.row(1)), "FACE:1/2:32,33,34,35,36 CAREFUL");
   ASSERT_TRUE(review.NextFace(1));
-  EXPECT_EQ(review.row(1).marks, 0u);
+  EXPECT_EQ(review.row(1).marks, unsigned{kMarkSeveralFaces});
 }
 
 TEST_F(FolderReviewTest, RowsWaitingForTheirSearchCarryOnlyTheFileMark) {

@@ -125,7 +125,7 @@ TEST_F(ReviewMarksTest, TiltedAndUncertainFacesAreMarked) {
       {14.9, false, false, false, 0, ""},
       {-16, false, false, false, kMarkTilted, "头部倾斜 16°"},
       {0, true, false, false, kMarkUncertain, "人脸不确定：特征点不可靠"},
-      {0, false, true, false, kMarkUncertain, "人脸不确定：第二遍检测才找到"},
+      {0, false, true, false, kMarkUncertain, "人脸不确定：仔细寻找才找到"},
       {0, false, false, true, kMarkTilted, "人脸只在转过的图中找到"},
   };
   for (const Case& c : cases) {
