@@ -37,7 +37,9 @@ TEST(StartUpTest, ASaveKilledBetweenItsRenamesIsFinished) {
     std::ofstream(dir / "BMPOUT" / (kind < 34 ? name : temporary)) << "new";
     if (kind >= 34) std::ofstream(dir / "BMPOUT" / name) << "old";
   }
-  std::ofstream(dir / "BMPOUT" / (".visage-" + kDead + "-0.commit")) << record << "end\n";
+  // Bytes as the writer writes them: no line ends turned into the system's.
+  std::ofstream(dir / "BMPOUT" / (".visage-" + kDead + "-0.commit"), std::ios::binary)
+      << record << "end\n";
   FakeDialogPort port;
   InitializeEditing(port);
   fs::current_path(before);
