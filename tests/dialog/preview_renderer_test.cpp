@@ -1,5 +1,7 @@
 #include "dialog/preview_renderer.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,9 +38,10 @@ class PreviewRendererTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    m_dir =
-        std::filesystem::temp_directory_path() /
-        ("preview-renderer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // A folder of each test's own: ctest runs the tests side by side.
+    m_dir = std::filesystem::temp_directory_path() /
+            ("preview-renderer-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(m_dir);
     m_kinds = StandardKinds();
     m_masks = FindMasks(BuiltInMaskResources(), nullptr);
