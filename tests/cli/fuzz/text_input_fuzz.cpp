@@ -1,16 +1,22 @@
 // Feeds arbitrary text through the readers of what users write by hand or
-// keep between sessions: recipes, batch manifests, and the number and
-// placement values of the command line. Whatever a reader accepts must write
+// keep between sessions: recipes, batch manifests, the number and placement
+// values of the command line, and the commit records found in an output
+// folder. Whatever a reader accepts must write
 // back to text that reads back to the same values.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../../imaging/fuzz/fuzz_require.h"
 #include "cli/manifest.h"
 #include "cli/portrait_job.h"
+#include "imaging/commit_record.h"
 #include "portrait/recipe.h"
 
 namespace {
@@ -67,6 +73,24 @@ void CheckValues(const std::string& text) {
   }
 }
 
+// A record is only ever taken whole: every rename it gives is of its
+// writer's own temporary to a plain name in the same folder.
+void CheckCommitRecord(const std::string& text) {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                 ("visage-commit-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(made);
+    return made;
+  }();
+  const std::filesystem::path record = folder / ".visage-4242-0.commit";
+  std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
+  for (const visage::PendingRename& rename : visage::ReadCommitRecord(record)) {
+    REQUIRE(rename.temporary.filename() == rename.temporary);
+    REQUIRE(rename.final.filename() == rename.final);
+    REQUIRE(rename.temporary.string().rfind(".visage-4242-", 0) == 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckRecipe(text);
   CheckManifest(text);
   CheckValues(text);
+  CheckCommitRecord(text);
   return 0;
 }
