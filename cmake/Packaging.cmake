@@ -14,6 +14,14 @@ if(NOT WIN32)
 endif()
 
 set(VISAGE_APP_ID io.github.visage)
+
+# The landmark model placing/ reads, and the folder where the package's
+# installation writes its native copy and the frontal face detector (the
+# programs look there before the user's cache).
+set(VISAGE_LANDMARK_MODEL "/usr/share/dlib/shape_predictor_68_face_landmarks.dat"
+    CACHE FILEPATH "The 68-point face landmark model (Debian libdlib-data)")
+# The package's own folder (it installs under /usr, whatever the build's prefix).
+set(VISAGE_PREPARED_MODEL_FOLDER /var/cache/visage)
 set(VISAGE_MAINTAINER "Visage maintainers <maintainers@users.noreply.c-seed-2fef5034.example>")
 set(VISAGE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(VISAGE_PACKAGE_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
@@ -94,4 +102,18 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/placing/CMakeLists.txt)
   list(APPEND visage_recommends libopenblas0)
 endif()
 list(JOIN visage_recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+# The prepared models are made at installation, again when libdlib-data
+# changes the landmark model (a file trigger), and removed with the package.
+if(EXISTS ${PROJECT_SOURCE_DIR}/placing/CMakeLists.txt AND NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(VISAGE_MODEL_PREPARER ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/visage/visage-prepare-models)
+  set(visage_control_files)
+  foreach(script postinst postrm triggers)
+    configure_file(${VISAGE_PACKAGING_DIR}/debian/${script} ${VISAGE_PACKAGE_BUILD_DIR}/debian/${script}
+                   @ONLY)
+    list(APPEND visage_control_files ${VISAGE_PACKAGE_BUILD_DIR}/debian/${script})
+  endforeach()
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${visage_control_files})
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+endif()
 include(CPack)

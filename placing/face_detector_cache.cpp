@@ -16,10 +16,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "imaging/failure.h"
 #include "imaging/replace_file.h"
 #include "placing/cache_folder.h"
 #include "placing/content_checksum.h"
 #include "placing/landmark_cache.h"
+#include "placing/landmark_model.h"
 
 namespace visage::placing {
 namespace {
@@ -73,36 +75,47 @@ bool ReadCached(const std::filesystem::path& file, dlib::frontal_face_detector& 
 
 // Written under a temporary name and renamed only when whole, so a reader
 // never sees half.
-void WriteCached(const std::filesystem::path& file, const dlib::frontal_face_detector& detector) {
+bool WriteCached(const std::filesystem::path& file, const dlib::frontal_face_detector& detector,
+                 Failure* failure) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   std::ostringstream out;
   try {
     dlib::serialize(detector, out);
-  } catch (const std::exception&) {
-    return;
+  } catch (const std::exception& problem) {
+    if (failure) *failure = {file.string(), problem.what()};
+    return false;
   }
   const std::string payload = std::move(out).str();
   const std::array<std::uint8_t, kHeaderBytes> header = HeaderFor(payload);
   const std::span<const std::uint8_t> parts[] = {header, AsBytes(payload)};
   StagedFile staged;
-  if (staged.Write(file, parts, nullptr)) staged.Place(nullptr, FolderSync::kByCaller);
+  return staged.Write(file, parts, failure) && staged.Place(failure, FolderSync::kByCaller);
 }
 
 }  // namespace
 
-dlib::frontal_face_detector LoadFrontalFaceDetector(const std::filesystem::path& cacheFolder) {
+dlib::frontal_face_detector LoadFrontalFaceDetector(const std::filesystem::path& cacheFolder,
+                                                    const std::filesystem::path& preparedFolder) {
   dlib::frontal_face_detector detector;
+  if (!preparedFolder.empty() && ReadCached(CacheFileIn(preparedFolder), detector)) return detector;
   if (!cacheFolder.empty()) SweepCacheFolder(cacheFolder);
   if (!cacheFolder.empty() && ReadCached(CacheFileIn(cacheFolder), detector)) return detector;
   detector = dlib::get_frontal_face_detector();
-  if (!cacheFolder.empty()) WriteCached(CacheFileIn(cacheFolder), detector);
+  if (!cacheFolder.empty()) WriteCached(CacheFileIn(cacheFolder), detector, nullptr);
   return detector;
+}
+
+bool WriteFrontalFaceDetector(const std::filesystem::path& folder, std::string& problem) {
+  Failure failure;
+  if (WriteCached(CacheFileIn(folder), dlib::get_frontal_face_detector(), &failure)) return true;
+  problem = FailureText(failure);
+  return false;
 }
 
 const dlib::frontal_face_detector& SharedFrontalFaceDetector() {
   static const dlib::frontal_face_detector detector =
-      LoadFrontalFaceDetector(DefaultLandmarkCacheFolder());
+      LoadFrontalFaceDetector(DefaultLandmarkCacheFolder(), PreparedModelFolder());
   return detector;
 }
 

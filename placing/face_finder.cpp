@@ -220,10 +220,16 @@ struct Gathered {
 }  // namespace
 
 FaceFinder::FaceFinder(const std::filesystem::path& modelPath)
-    : FaceFinder(modelPath, DefaultLandmarkCacheFolder()) {}
+    : FaceFinder(modelPath, DefaultLandmarkCacheFolder(), Detectors::kQuickThenCareful,
+                 PreparedModelFolder() / NativeLandmarkName(modelPath)) {}
 
 FaceFinder::FaceFinder(const std::filesystem::path& modelPath,
                        const std::filesystem::path& cacheFolder, Detectors detectors)
+    : FaceFinder(modelPath, cacheFolder, detectors, {}) {}
+
+FaceFinder::FaceFinder(const std::filesystem::path& modelPath,
+                       const std::filesystem::path& cacheFolder, Detectors detectors,
+                       const std::filesystem::path& preparedCopy)
     : m_detectors(detectors) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(modelPath, error)) {
@@ -232,10 +238,14 @@ FaceFinder::FaceFinder(const std::filesystem::path& modelPath,
   }
   auto model = std::make_unique<Model>();
   std::string problem;
-  model->store = LandmarkStore::Open(modelPath, cacheFolder, problem);
+  model->store = LandmarkStore::Open(modelPath, cacheFolder, problem, preparedCopy);
   if (model->store) {
     model->native.emplace(model->store->trees());
     m_model = std::move(model);
+    return;
+  }
+  if (HoldsNativeLandmarks(modelPath)) {  // damaged: dlib's reader would not know it either
+    m_problem = modelPath.string() + ": " + problem;
     return;
   }
   try {

@@ -52,11 +52,13 @@ struct FaceSearch {
 // degrees, to say that its face is turned rather than missing.
 class FaceFinder {
  public:
-  // Loads the landmark model at `modelPath` (dlib's file): mapped in a few
-  // milliseconds from its native copy in `cacheFolder` (by default the
-  // user's cache folder), which the first use makes in about half a second;
-  // see landmark_cache.h. When the model is missing or cannot be read, faces
-  // are measured from the detector's box alone (rougher).
+  // Loads the landmark model at `modelPath` (dlib's file, or its native
+  // copy as the Windows programs ship it): mapped in a few milliseconds from
+  // the native copy made at install time (by default only) or from
+  // `cacheFolder` (by default the user's cache folder), which the first use
+  // makes in about half a second; see landmark_cache.h. When the model is
+  // missing or cannot be read, faces are measured from the detector's box
+  // alone (rougher).
   explicit FaceFinder(const std::filesystem::path& modelPath);
   FaceFinder(const std::filesystem::path& modelPath, const std::filesystem::path& cacheFolder,
              Detectors detectors = Detectors::kQuickThenCareful);
@@ -83,6 +85,8 @@ class FaceFinder {
 
  private:
   struct Model;
+  FaceFinder(const std::filesystem::path& modelPath, const std::filesystem::path& cacheFolder,
+             Detectors detectors, const std::filesystem::path& preparedCopy);
   // The CNN detector, read on first use; null without one.
   const CnnFaceDetector* Careful() const;
   // How the face of a picture lies that has no upright face the HOG

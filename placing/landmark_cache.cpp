@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "imaging/failure.h"
 #include "imaging/file_io.h"
 #include "imaging/replace_file.h"
 #include "placing/cache_folder.h"
 #include "placing/content_checksum.h"
 #include "placing/dlib_model_reader.h"
+#include "placing/landmark_model.h"
 
 namespace visage::placing {
 namespace {
@@ -85,13 +88,24 @@ std::vector<Bytes> PiecesOf(const ParsedLandmarks& model, const std::uint8_t* he
 
 // Writes the model to a temporary file beside `target` and renames it over
 // `target` only when every byte was written.
-bool WriteCache(const std::filesystem::path& target, const ParsedLandmarks& model,
-                const std::uint8_t* header) {
+bool WriteCopy(const std::filesystem::path& target, const ParsedLandmarks& model,
+               const std::uint8_t* header, Failure* failure) {
   std::error_code error;
   std::filesystem::create_directories(target.parent_path(), error);
   const std::vector<Bytes> pieces = PiecesOf(model, header);
   StagedFile staged;
-  return staged.Write(target, pieces, nullptr) && staged.Place(nullptr, FolderSync::kByCaller);
+  return staged.Write(target, pieces, failure) && staged.Place(failure, FolderSync::kByCaller);
+}
+
+// The header of the native copy of `model`, made from `stamp`, sealed.
+void HeaderFor(const ParsedLandmarks& model, const SourceStamp& stamp, std::uint8_t* header) {
+  WriteLandmarkHeader(header, model.counts, stamp);
+  SealLandmarkHeader(header, LandmarkFileChecksum(PiecesOf(model, header)));
+}
+
+std::string ReadProblem(const std::filesystem::path& path) {
+  const std::string reason = ReadRefusalReason(path);
+  return reason.empty() ? "无法读取" : reason;
 }
 
 }  // namespace
@@ -100,27 +114,34 @@ LandmarkStore::~LandmarkStore() = default;
 
 std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& source,
                                                    const std::filesystem::path& cacheFolder,
-                                                   std::string& problem) {
-  const std::unique_ptr<MappedFile> sourceMap = MappedFile::Open(source);
+                                                   std::string& problem,
+                                                   const std::filesystem::path& preparedCopy) {
+  std::unique_ptr<MappedFile> sourceMap = MappedFile::Open(source);
   if (!sourceMap) {
-    problem = ReadRefusalReason(source);
-    if (problem.empty()) problem = "无法读取";
+    problem = ReadProblem(source);
     return nullptr;
   }
-  const SourceStamp stamp = StampOf(source, sourceMap->bytes());
   std::unique_ptr<LandmarkStore> store(new LandmarkStore);
+  if (StartsAsNativeLandmarks(sourceMap->bytes())) {
+    if (!store->MapNative(std::move(sourceMap), problem)) return nullptr;
+    return store;
+  }
+  const SourceStamp stamp = StampOf(source, sourceMap->bytes());
+  if (!preparedCopy.empty() && store->MapCopy(preparedCopy, stamp)) {
+    store->m_origin = Origin::kPrepared;
+    return store;
+  }
   if (!cacheFolder.empty()) {
     SweepCacheFolder(cacheFolder);
     store->m_cacheFile = CacheFileFor(cacheFolder, source);
-    if (store->MapCache(stamp)) return store;
+    if (store->MapCopy(store->m_cacheFile, stamp)) return store;
   }
   ParsedLandmarks model;
   if (!ReadDlibShapePredictor(sourceMap->bytes(), model, problem)) return nullptr;
   std::uint8_t header[kLandmarkHeaderBytes];
-  WriteLandmarkHeader(header, model.counts, stamp);
-  SealLandmarkHeader(header, LandmarkFileChecksum(PiecesOf(model, header)));
-  if (!cacheFolder.empty() && WriteCache(store->m_cacheFile, model, header) &&
-      store->MapCache(stamp)) {
+  HeaderFor(model, stamp, header);
+  if (!cacheFolder.empty() && WriteCopy(store->m_cacheFile, model, header, nullptr) &&
+      store->MapCopy(store->m_cacheFile, stamp)) {
     store->m_origin = Origin::kMadeAndCached;
     return store;
   }
@@ -133,8 +154,8 @@ std::unique_ptr<LandmarkStore> LandmarkStore::Open(const std::filesystem::path& 
   return store;
 }
 
-bool LandmarkStore::MapCache(const SourceStamp& stamp) {
-  std::unique_ptr<MappedFile> mapping = MappedFile::Open(m_cacheFile);
+bool LandmarkStore::MapCopy(const std::filesystem::path& file, const SourceStamp& stamp) {
+  std::unique_ptr<MappedFile> mapping = MappedFile::Open(file);
   if (!mapping) return false;
   std::string problem;
   const LandmarkTrees trees = LandmarkTrees::Attach(mapping->bytes(), problem);
@@ -145,6 +166,14 @@ bool LandmarkStore::MapCache(const SourceStamp& stamp) {
   return true;
 }
 
+bool LandmarkStore::MapNative(std::unique_ptr<MappedFile> source, std::string& problem) {
+  m_trees = LandmarkTrees::Attach(source->bytes(), problem);
+  if (m_trees.empty()) return false;
+  m_mapping = std::move(source);
+  m_origin = Origin::kNativeSource;
+  return true;
+}
+
 void LandmarkStore::HoldInMemory(const ParsedLandmarks& model, const std::uint8_t* header) {
   const std::size_t total = SectionsOf(model.counts).total;
   m_memory.reset(new std::uint8_t[total]());
@@ -152,6 +181,40 @@ void LandmarkStore::HoldInMemory(const ParsedLandmarks& model, const std::uint8_
     std::memcpy(m_memory.get() + part.offset, part.data, part.bytes);
   std::string problem;
   m_trees = LandmarkTrees::Attach({m_memory.get(), total}, problem);
+}
+
+bool WriteNativeLandmarks(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::string& problem) {
+  const std::unique_ptr<MappedFile> sourceMap = MappedFile::Open(source);
+  if (!sourceMap) {
+    problem = source.string() + ": " + ReadProblem(source);
+    return false;
+  }
+  ParsedLandmarks model;
+  if (!ReadDlibShapePredictor(sourceMap->bytes(), model, problem)) {
+    problem = source.string() + ": " + problem;
+    return false;
+  }
+  std::uint8_t header[kLandmarkHeaderBytes];
+  HeaderFor(model, StampOf(source, sourceMap->bytes()), header);
+  Failure failure;
+  if (!WriteCopy(target, model, header, &failure)) {
+    problem = FailureText(failure);
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path NativeLandmarkName(const std::filesystem::path& source) {
+  std::filesystem::path name = source.filename();
+  return name.replace_extension(".landmarks");
+}
+
+bool HoldsNativeLandmarks(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::uint8_t start[8] = {};
+  file.read(reinterpret_cast<char*>(start), sizeof start);
+  return file && StartsAsNativeLandmarks(start);
 }
 
 }  // namespace visage::placing

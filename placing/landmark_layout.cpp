@@ -115,6 +115,10 @@ void SealLandmarkHeader(std::uint8_t* header, std::uint64_t checksum) {
   std::memcpy(header + kLandmarkChecksumOffset, &checksum, sizeof checksum);
 }
 
+bool StartsAsNativeLandmarks(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
 LandmarkTrees LandmarkTrees::Attach(std::span<const std::uint8_t> bytes, std::string& problem) {
   LandmarkTrees trees;
   Header h;

@@ -64,6 +64,9 @@ std::uint64_t LandmarkFileChecksum(std::span<const std::span<const std::uint8_t>
 // Stores `checksum` in the header.
 void SealLandmarkHeader(std::uint8_t* header, std::uint64_t checksum);
 
+// Whether `bytes` begin as a file in the native layout does (whatever the rest).
+bool StartsAsNativeLandmarks(std::span<const std::uint8_t> bytes);
+
 // A checked view of a model in the native layout: the checksum is the
 // file's, the header's counts are sane, the size is theirs, every feature and
 // point number lies in range (so using the model can never read outside it)

@@ -32,9 +32,18 @@ std::filesystem::path BesideProgramOr(const std::filesystem::path& built) {
 
 }  // namespace
 
-// Installed beside the program; a build that runs where it was made (its
-// tests under Wine) finds the one the build named.
-std::filesystem::path LandmarkModelPath() { return BesideProgramOr(VISAGE_LANDMARK_MODEL); }
+// Installed beside the program in the native layout (so the first search
+// makes no cache), or as dlib's file; a build that runs where it was made
+// (its tests under Wine) finds the one the build named.
+std::filesystem::path LandmarkModelPath() {
+  const std::filesystem::path built(VISAGE_LANDMARK_MODEL);
+  const std::filesystem::path native = ProgramFolder() / NativeLandmarkName(built);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(native, error)) return native;
+  return BesideProgramOr(built);
+}
+
+std::filesystem::path PreparedModelFolder() { return ProgramFolder(); }
 
 std::filesystem::path FaceDetectorModelPath() {
   return BesideProgramOr(VISAGE_FACE_DETECTOR_MODEL);

@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=1.3 -DSTAGE=folder -DICON=visage.ico -DOUTFILE=setup.exe visage.nsi
 ; Installs for the current user only, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Visage, with a Start menu entry and an uninstaller.
-Unicode true
+; A 64-bit program (the programs it installs are 64-bit too).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -46,7 +47,10 @@ Section "Visage"
   SetOutPath "$INSTDIR"
   File "${STAGE}\visage.exe"
   File "${STAGE}\visage-cli.exe"
-  File "${STAGE}\shape_predictor_68_face_landmarks.dat"
+  ; Earlier versions shipped dlib's own landmark file.
+  Delete "$INSTDIR\shape_predictor_68_face_landmarks.dat"
+  File "${STAGE}\shape_predictor_68_face_landmarks.landmarks"
+  File "${STAGE}\frontal_face_detector-dlib-*.dat"
   File "${STAGE}\mmod_human_face_detector.dat"
   File "${STAGE}\qt.conf"
   File "${STAGE}\LICENSE.txt"
@@ -92,7 +96,8 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$INSTDIR\visage.exe"
   Delete "$INSTDIR\visage-cli.exe"
-  Delete "$INSTDIR\shape_predictor_68_face_landmarks.dat"
+  Delete "$INSTDIR\shape_predictor_68_face_landmarks.landmarks"
+  Delete "$INSTDIR\frontal_face_detector-dlib-*.dat"
   Delete "$INSTDIR\mmod_human_face_detector.dat"
   Delete "$INSTDIR\qt.conf"
   Delete "$INSTDIR\LICENSE.txt"

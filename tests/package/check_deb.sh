@@ -64,7 +64,7 @@ for file in usr/bin/visage usr/bin/visage-cli \
   usr/share/applications/visage.desktop usr/share/metainfo/io.github.visage.metainfo.xml \
   usr/share/man/man1/visage.1.gz usr/share/man/man1/visage-cli.1.gz \
   usr/share/doc/visage/copyright usr/share/doc/visage/changelog.gz \
-  usr/share/visage/mmod_human_face_detector.dat; do
+  usr/share/visage/mmod_human_face_detector.dat usr/libexec/visage/visage-prepare-models; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 for size in 32 48 64 96 128; do
@@ -104,6 +104,20 @@ appstreamcli validate-tree --no-net --pedantic "$root" >"$scratch/validate-tree.
 grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.visage.metainfo.xml" ||
   fail "the metainfo has no release $version"
 
+# The face models are prepared at installation, again when libdlib-data
+# changes the landmark model, and removed with the package.
+control=$scratch/control
+dpkg-deb -e "$deb" "$control"
+for script in postinst postrm; do
+  [ -x "$control/$script" ] || fail "the package has no executable $script"
+  sh -n "$control/$script" || fail "$script is not a valid shell script"
+done
+model=/usr/share/dlib/shape_predictor_68_face_landmarks.dat
+grep -qx "interest-noawait $model" "$control/triggers" ||
+  fail "the package does not watch $model: $(cat "$control/triggers" 2>/dev/null)"
+grep -qF '"/usr/libexec/visage/visage-prepare-models" "'"$model"'" "$folder"' "$control/postinst" ||
+  fail "postinst does not prepare the models"
+
 # The unpacked programs, run from a folder of their own without a display.
 work=$scratch/work
 mkdir -p "$work"
@@ -123,3 +137,32 @@ for kind in 32 33 34 35 36; do
 done
 [ "$(find BMPOUT -type f | wc -l)" -eq 5 ] || fail "BMPOUT holds more than the five files"
 echo "unpacked visage-cli exported the five files into $work/BMPOUT"
+
+# A picture without a face sends the search on to the CNN detector: the
+# unpacked program reads the one the package installed beside it.
+strace -f -e trace=openat -o open.log "$root/usr/bin/visage-cli" place source.bmp >/dev/null 2>&1 || true
+grep -qF "\"$root/usr/share/visage/mmod_human_face_detector.dat\"" open.log ||
+  fail "the unpacked visage-cli did not read the packaged CNN face detector: $(grep -F mmod open.log)"
+
+# postinst as the package runs it (pointed at the unpacked preparer), then a
+# first face search by a user with an empty cache: the prepared models serve,
+# so it writes no cache. Only as root, as postinst is, and with the model.
+if [ "$(id -u)" -eq 0 ] && [ -f "$model" ]; then
+  prepared=$(sed -n 's/^folder="\(.*\)"$/\1/p' "$control/postinst")
+  [ "$prepared" = /var/cache/visage ] || fail "postinst prepares into '$prepared'"
+  sed "s|\"/usr/libexec/visage/|\"$root/usr/libexec/visage/|" "$control/postinst" >"$scratch/postinst"
+  trap 'sh "$control/postrm" remove' EXIT  # the system's folder is left as found
+  sh "$scratch/postinst" configure || fail "postinst configure failed"
+  for made in shape_predictor_68_face_landmarks.landmarks frontal_face_detector-dlib-19.24.0.dat; do
+    [ -s "$prepared/$made" ] || fail "postinst did not prepare $prepared/$made"
+  done
+  cp "$(dirname "$0")/../placing/fixtures/astronaut_face.bmp" face.bmp
+  mkdir -p home
+  HOME=$work/home XDG_CACHE_HOME= "$root/usr/bin/visage-cli" place face.bmp >place.log 2>&1 ||
+    fail "the unpacked visage-cli found no face: $(cat place.log)"
+  left=$(find home -type f)
+  [ -z "$left" ] || fail "the first face search made a cache although the models were prepared: $left"
+  sh "$control/postrm" remove || fail "postrm remove failed"
+  [ ! -e "$prepared" ] || fail "postrm left $prepared"
+  echo "postinst prepared the face models; the first face search made no cache; postrm removed them"
+fi

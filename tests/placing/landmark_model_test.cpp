@@ -18,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "face_pictures.h"
 #include "imaging/file_writes.h"
@@ -99,6 +100,18 @@ TEST(NativeLandmarks, DebiansModelGivesDlibsPointsOnTheFixture) {
   EXPECT_EQ(mapped->trees().counts().points, 68u);
   EXPECT_LT(fs::file_size(mapped->cacheFile()), fs::file_size(model));
 
+  std::vector<const LandmarkStore*> stores = {made.get(), mapped.get()};
+  // The copy the build prepared, which the Windows programs ship as the model.
+  std::unique_ptr<LandmarkStore> shipped;
+  if (!std::string_view(VISAGE_PREPARED_MODELS).empty()) {
+    const fs::path prepared = fs::path(VISAGE_PREPARED_MODELS) / NativeLandmarkName(model);
+    shipped = LandmarkStore::Open(prepared, {}, problem);
+    ASSERT_TRUE(shipped) << problem;
+    EXPECT_EQ(shipped->origin(), Origin::kNativeSource);
+    EXPECT_EQ(shipped->trees().stamp(), mapped->trees().stamp());
+    stores.push_back(shipped.get());
+  }
+
   const testing::Picture face = testing::LoadPicture(testing::FixturePath("astronaut_face.bmp"));
   std::mt19937 random(18);
   dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
@@ -107,7 +120,7 @@ TEST(NativeLandmarks, DebiansModelGivesDlibsPointsOnTheFixture) {
     const dlib::array2d<unsigned char> image = Gray(testing::Scaled(face, scale));
     const std::vector<dlib::rectangle> found = detector(image);
     ASSERT_FALSE(found.empty());
-    for (const LandmarkStore* store : {made.get(), mapped.get()})
+    for (const LandmarkStore* store : stores)
       ExpectSamePoints(dlibs, LandmarkPredictor(store->trees()), image, found[0], random, 30);
   }
 }
@@ -236,6 +249,70 @@ TEST(LandmarkCache, UsedWhileTheSourceIsTheSameRemadeOtherwise) {
   }
   EXPECT_EQ(open(), Origin::kMadeAndCached);
   EXPECT_EQ(open(), Origin::kMapped);
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<fs::path> FilesIn(const fs::path& folder);
+
+// The native copy written ahead of use: mapped as the model itself, with
+// dlib's points; used as a prepared copy while its source is unchanged, and
+// passed by (the user's cache made instead) once the source changes.
+TEST(NativeLandmarkFile, IsTheModelOrAPreparedCopy) {
+  TempFolder folder;
+  std::mt19937 random(23);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 3);
+  SetMtime(source, 0);
+  const fs::path native = folder / "model.landmarks";
+  std::string problem;
+  ASSERT_TRUE(WriteNativeLandmarks(source, native, problem)) << problem;
+  EXPECT_EQ(FilesIn(folder / ""), (std::vector<fs::path>{"model.dat", "model.landmarks"}));
+
+  dlib::shape_predictor dlibs;
+  dlib::deserialize(source.string()) >> dlibs;
+  {
+    const auto shipped = LandmarkStore::Open(native, folder / "cache", problem);
+    ASSERT_TRUE(shipped) << problem;
+    EXPECT_EQ(shipped->origin(), Origin::kNativeSource);
+    ExpectSamePoints(dlibs, LandmarkPredictor(shipped->trees()), Noise(random, 90, 70),
+                     dlib::rectangle(20, 15, 70, 60), random, 50);
+    EXPECT_FALSE(fs::exists(folder / "cache")) << "a native model needs no cache";
+    EXPECT_TRUE(FaceFinder(native, folder / "cache").HasLandmarks());
+  }
+
+  const auto prepared = LandmarkStore::Open(source, folder / "cache", problem, native);
+  ASSERT_TRUE(prepared) << problem;
+  EXPECT_EQ(prepared->origin(), Origin::kPrepared);
+  EXPECT_FALSE(fs::exists(folder / "cache")) << "the prepared copy serves without a cache";
+
+  SetMtime(source, 1);  // libdlib-data changed the model after the copy was made
+  EXPECT_EQ(LandmarkStore::Open(source, folder / "cache", problem, native)->origin(),
+            Origin::kMadeAndCached);
+}
+
+// A damaged native model is refused with its reason, never handed to dlib's
+// reader; a copy that cannot be written names the file and the reason.
+TEST(NativeLandmarkFile, DamageAndWriteFailuresAreNamed) {
+  TempFolder folder;
+  std::mt19937 random(24);
+  const fs::path source = WriteRandomModel(folder / "model.dat", random, 2);
+  const fs::path native = folder / "model.landmarks";
+  std::string problem;
+  ASSERT_TRUE(WriteNativeLandmarks(source, native, problem)) << problem;
+  std::vector<std::uint8_t> bytes = ReadBytes(native);
+  bytes[bytes.size() / 2] ^= 0x10;
+  WriteBytes(native, bytes);
+  EXPECT_FALSE(LandmarkStore::Open(native, {}, problem));
+  EXPECT_NE(problem.find("校验和"), std::string::npos) << problem;
+  const FaceFinder finder(native, folder / "cache");
+  EXPECT_FALSE(finder.HasLandmarks());
+  EXPECT_EQ(finder.LandmarkProblem(), native.string() + ": 模型文件已损坏（校验和不符）");
+
+  fs::create_directory(folder / "taken.landmarks");  // a folder where the file must go
+  EXPECT_FALSE(WriteNativeLandmarks(source, folder / "taken.landmarks", problem));
+  EXPECT_NE(problem.find((folder / "taken.landmarks").string()), std::string::npos) << problem;
+  EXPECT_FALSE(WriteNativeLandmarks(folder / "missing.dat", native, problem));
+  EXPECT_EQ(problem.rfind((folder / "missing.dat").string() + ": ", 0), 0u) << problem;
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
@@ -466,6 +543,28 @@ TEST(DetectorCache, ChangedByteIsFoundAndTheCopyRemade) {
     EXPECT_GT(LoadFrontalFaceDetector(folder / "cache").num_detectors(), 0u);
     EXPECT_TRUE(ReadBytes(cached) == whole) << "the copy was not made again";
   }
+}
+
+// The detector prepared ahead of use serves without touching the cache; a
+// damaged one is passed by, never handed to dlib.
+TEST(DetectorCache, PreparedCopyServesWithoutACache) {
+  TempFolder folder;
+  std::string problem;
+  ASSERT_TRUE(WriteFrontalFaceDetector(folder / "prepared", problem)) << problem;
+  EXPECT_GT(LoadFrontalFaceDetector(folder / "cache", folder / "prepared").num_detectors(), 0u);
+  EXPECT_FALSE(fs::exists(folder / "cache"));
+
+  const fs::path prepared = fs::directory_iterator(folder / "prepared")->path();
+  std::vector<std::uint8_t> bytes = ReadBytes(prepared);
+  bytes[16 + 9] = 0;  // the byte that made dlib's reader divide by zero
+  WriteBytes(prepared, bytes);
+  EXPECT_GT(LoadFrontalFaceDetector(folder / "cache", folder / "prepared").num_detectors(), 0u);
+  EXPECT_EQ(FilesIn(folder / "cache"), std::vector<fs::path>{prepared.filename()});
+
+  fs::remove(prepared);
+  fs::create_directory(prepared);  // a folder where the file must go
+  EXPECT_FALSE(WriteFrontalFaceDetector(folder / "prepared", problem));
+  EXPECT_NE(problem.find(prepared.string()), std::string::npos) << problem;
 }
 
 #ifndef _WIN32
