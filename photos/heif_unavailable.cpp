@@ -1,6 +1,6 @@
-// The build without libheif (Windows: its decoders are not cross-built). A
-// HEIC or AVIF file is refused by the name of its format, as any other
-// picture format Visage does not read.
+// The build without libheif (configured with VISAGE_HEIF off). A HEIC or
+// AVIF file is refused by the name of its format, as any other picture format
+// Visage does not read.
 #include <array>
 #include <string>
 

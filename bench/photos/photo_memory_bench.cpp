@@ -89,7 +89,7 @@ Bytes Encode(int source) {
     case kWebpLossless:
       return t::EncodeWebp({.width = w, .height = h}, Samples(w, h, 4, true));
     default:
-#if VISAGE_HEIF
+#if VISAGE_HEIF_ENCODER  // large sources, never recorded
       return t::EncodeHeif({.width = w, .height = h, .avif = source == kAvif, .fast = true},
                            Samples(w, h, 4));
 #else
@@ -188,7 +188,7 @@ void BM_DecodePeakMemory(benchmark::State& state) {
 
 void Sources(benchmark::internal::Benchmark* b) {
   for (int source = 0; source < kSourceCount; ++source) {
-    if (VISAGE_HEIF || (source != kHeic && source != kAvif)) b->Arg(source);
+    if (VISAGE_HEIF_ENCODER || (source != kHeic && source != kAvif)) b->Arg(source);
   }
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }

@@ -87,6 +87,9 @@ Section "Visage"
   !insertmacro OpenWith ".jpg"
   !insertmacro OpenWith ".jpeg"
   !insertmacro OpenWith ".webp"
+  !insertmacro OpenWith ".heic"
+  !insertmacro OpenWith ".heif"
+  !insertmacro OpenWith ".avif"
   !insertmacro AssociationsChanged
 SectionEnd
 
@@ -116,6 +119,9 @@ Section "Uninstall"
   !insertmacro NoOpenWith ".jpg"
   !insertmacro NoOpenWith ".jpeg"
   !insertmacro NoOpenWith ".webp"
+  !insertmacro NoOpenWith ".heic"
+  !insertmacro NoOpenWith ".heif"
+  !insertmacro NoOpenWith ".avif"
   DeleteRegKey HKCU "${APP_KEY}"
   DeleteRegKey HKCU "${CLASSES}\${PROGID}"
   !insertmacro AssociationsChanged

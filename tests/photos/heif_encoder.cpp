@@ -1,10 +1,13 @@
-// HEIC and AVIF test files, written with libheif (built only where libheif is).
+// HEIC and AVIF test files, written with libheif and its x265 and aom
+// encoders (built only where libheif has them), each recorded for the build
+// without them when VISAGE_HEIF_RECORDINGS names a folder.
 #include <libheif/heif.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/photos/heif_recording.h"
 #include "tests/photos/modern_encoders.h"
 
 namespace visage::testing {
@@ -62,6 +65,7 @@ Bytes EncodeHeif(const HeifLayout& layout, const Bytes& rgba) {
   Check(heif_context_write(context, &writer, &file));
   heif_context_free(context);
   heif_deinit();
+  RecordHeif(HeifRecordingsFolder(), layout, rgba, file);
   return file;
 }
 

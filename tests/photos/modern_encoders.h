@@ -34,7 +34,10 @@ Bytes EncodeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<We
 // HEIC (x265) or AVIF (aom) files written with libheif, which Debian 12's
 // libheif1 links with both encoders. `rgba` holds width x height pixels:
 // red, green, blue, alpha (alpha written only with `alpha`). Orientation 1 to
-// 8 is written as the file's own rotation and mirroring boxes.
+// 8 is written as the file's own rotation and mirroring boxes. Where libheif
+// has no encoders (VISAGE_HEIF_ENCODER off: Windows) the file is the one the
+// build with them recorded for the same layout and pixels (heif_recording.h),
+// so a new field here goes into the recording's name too.
 struct HeifLayout {
   int width = 0;
   int height = 0;

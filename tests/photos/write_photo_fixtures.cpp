@@ -2,7 +2,10 @@
 // 24-bit BMP, for comparing the outputs of two builds of visage-cli:
 //   visage_write_photo_fixtures FACE.bmp OUTPUT_FOLDER
 // The JPEG holds the picture turned a quarter to the left and says "turn it
-// back" (orientation 6), as a camera held upright writes it.
+// back" (orientation 6), as a camera held upright writes it. Where libheif has
+// its encoders it also writes face.heic (the picture as it is) and face.avif
+// (the picture turned, with alpha and the file's own turn back), which the
+// two builds must decode to the same pixels.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/photos/modern_encoders.h"
 #include "tests/photos/photo_encoders.h"
 
 namespace {
@@ -81,5 +85,21 @@ int main(int argc, char** argv) {
     std::fputs("cannot write the fixtures\n", stderr);
     return 1;
   }
+#if VISAGE_HEIF_ENCODER
+  Bytes opaque = rgba, turnedRgba;
+  for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  for (std::size_t i = 0; i < turned.size(); i += 3) {
+    const auto alpha = static_cast<std::uint8_t>(255 - (i / 3 % height) * 128 / height);
+    turnedRgba.insert(turnedRgba.end(), {turned[i], turned[i + 1], turned[i + 2], alpha});
+  }
+  const visage::testing::HeifLayout heic{.width = width, .height = height};
+  const visage::testing::HeifLayout avif{
+      .width = height, .height = width, .avif = true, .alpha = true, .orientation = 6};
+  if (!Write(folder / "face.heic", visage::testing::EncodeHeif(heic, opaque)) ||
+      !Write(folder / "face.avif", visage::testing::EncodeHeif(avif, turnedRgba))) {
+    std::fputs("cannot write the HEIC and AVIF fixtures\n", stderr);
+    return 1;
+  }
+#endif
   return 0;
 }

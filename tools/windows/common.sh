@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 # The cross compiler, Wine, and what the library builds and the installer need.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 nasm dpkg-dev)
+  wine wine64 nasm dpkg-dev meson)
 
 say() { echo "windows: $*" >&2; }
 
