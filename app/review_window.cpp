@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -105,6 +106,10 @@ ReviewWindow::ReviewWindow(Search search, Render render, QWidget* parent)
     m_table->setFocus();  // Enter opens the row with its new face
   });
   m_saveAll = new QPushButton(QStringLiteral("全部保存"), this);
+  // As "save all" is in other desktop programs: the list keeps its keys.
+  m_saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  m_saveAll->setToolTip(QStringLiteral("全部保存（%1）")
+                            .arg(m_saveAll->shortcut().toString(QKeySequence::NativeText)));
   connect(m_saveAll, &QPushButton::clicked, this, [this] { SaveAll(); });
   m_cancel = new QPushButton(QStringLiteral("取消"), this);
   m_cancel->setEnabled(false);

@@ -87,6 +87,17 @@ prepare_wine() {
   fi
 }
 
+# The Windows libheif decodes only: the photo tests' HEIC and AVIF sources are
+# the files the Linux build's encoders write, recorded afresh by its own run of
+# the same tests (tests/photos/heif_recording.h) in LINUX_BUILD.
+record_heif_sources() {
+  local linux_build=$1
+  local recordings=$linux_build/tests/photos/heif-recordings
+  rm -rf "$recordings"
+  echo "Linux: the photo tests, recording their HEIC and AVIF sources in $recordings"
+  VISAGE_HEIF_RECORDINGS=$recordings "$linux_build/tests/photos/visage_photos_tests" --gtest_brief=1
+}
+
 # Whether the server of the prefix runs: it works in a folder named after
 # the prefix's device and inode.
 wine_server_running() {
