@@ -11,7 +11,7 @@ models=$(realpath "$2")
 repo_root=$(cd "$(dirname "$0")/../.." && pwd)
 face=$repo_root/tests/placing/fixtures/astronaut_face.bmp
 cnn=$(find /var/cache/visage-models "${XDG_CACHE_HOME:-$HOME/.cache}/visage-models" \
-  -name mmod_human_face_detector.dat 2>/dev/null | head -1)
+  -name mmod_human_face_detector.dat 2>/dev/null | head -1 || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,8 +24,8 @@ run() {
   [ -n "$cnn" ] && cp "$cnn" "$folder/"
   export WINEPREFIX=$work/prefix-$layout WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot --init >/dev/null 2>&1
-  wineserver -p60
-  wine cmd /c exit 2>/dev/null  # Wine itself started once, outside the timing
+  wineserver -p60 || true  # already running after wineboot
+  wine cmd /c exit 2>/dev/null || true  # Wine itself started once, outside the timing
   for attempt in first second; do
     local started=$EPOCHREALTIME
     (cd "$folder" && wine visage-cli.exe place astronaut_face.bmp >/dev/null 2>&1)
