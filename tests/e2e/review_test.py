@@ -16,6 +16,7 @@ shows exactly the rows that must be marked."""
 
 import filecmp
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -74,7 +75,7 @@ def make_photos(folder, write_fixtures, face_bmp):
     subprocess.run([write_fixtures, face_bmp, made], check=True)
     os.rename(os.path.join(made, "face.png"), os.path.join(folder, "02_astronaut.png"))
     os.rename(os.path.join(made, "face-turned.jpg"), os.path.join(folder, "04_turned.jpg"))
-    os.rmdir(made)
+    shutil.rmtree(made)  # the other fixtures it wrote
 
 
 def command_line_files(cli, photos, folder, numbers, nudged):
