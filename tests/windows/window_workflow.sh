@@ -125,11 +125,16 @@ xdotool type --delay 20 "$(windows_name "$work/photos")"
 key Return
 wait_for 60 xdotool search --onlyvisible --name '^审阅文件夹$' || fail "the folder's review list did not open"
 review=$(xdotool search --onlyvisible --name '^审阅文件夹$' | head -1)
-for _ in $(seq 1 30); do
-  sleep 3
+# Pressed again only while nothing is saved: a second 全部保存 after a
+# first would ask whether to replace.
+sleep 10  # the rows' search
+for _ in $(seq 1 12); do
+  if [ "$(bmp_count)" -eq 5 ]; then
+    xdotool windowactivate --sync "$review" 2>/dev/null || true
+    key ctrl+shift+s
+  fi
+  sleep 5
   [ "$(bmp_count)" -ge 20 ] && break
-  xdotool windowactivate --sync "$review" 2>/dev/null || true
-  key ctrl+shift+s
 done
 wait_for 10 test "$(bmp_count)" -eq 20 || fail "全部保存 left $(bmp_count) files in $bmpout, not 20"
 mapfile -t numbers < <(find "$bmpout" -name '00032_*.bmp' | while read -r f; do number_of "$f"; done |
