@@ -22,7 +22,10 @@ run() {
   mkdir -p "$folder"
   cp "$cli" "$face" "$@" "$folder/"
   [ -n "$cnn" ] && cp "$cnn" "$folder/"
-  export WINEPREFIX=$work/prefix-$layout WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A home of its own: Wine links the user's folders to $HOME.
+  export HOME=$work/home-$layout WINEPREFIX=$work/prefix-$layout WINEARCH=win64 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$HOME"
   wineboot --init >/dev/null 2>&1
   wineserver -p60 || true  # already running after wineboot
   wine cmd /c exit 2>/dev/null || true  # Wine itself started once, outside the timing

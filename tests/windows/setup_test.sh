@@ -15,7 +15,9 @@ fail() {
 }
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A home of its own: Wine links the user's Pictures and Desktop to $HOME.
+export HOME=$work/home WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$HOME"
 finish() {
   wineserver -k 2>/dev/null || true
   rm -rf "$work"

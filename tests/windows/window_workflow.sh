@@ -22,7 +22,9 @@ fail() {
 }
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A home of its own: Wine links the user's Pictures and Desktop to $HOME.
+export HOME=$work/home WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$HOME"
 program_pid=""
 finish() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
@@ -57,34 +59,36 @@ wait_for() {
   done
   return 1
 }
-active_name() { xdotool getwindowname "$(xdotool getactivewindow)"; }
-active_is() { [[ $(active_name) == $1 ]]; }
 key() { xdotool key --delay 40 "$@"; }
 bmp_count() { find "$bmpout" -name '*.bmp' 2>/dev/null | wc -l; }
 
 (cd "$install" && exec wine visage.exe >"$work/visage.log" 2>&1) &
 program_pid=$!
-dialog_name='KoruHoshiro*'
 wait_for 120 xdotool search --onlyvisible --name '^KoruHoshiro' || fail "no dialog after 120 s: $(cat "$work/visage.log")"
-dialog=$(xdotool search --onlyvisible --name '^KoruHoshiro' | head -1)
+sleep 3  # Wine may map and remap the window as it starts
+dialog=$(xdotool search --onlyvisible --name '^KoruHoshiro' | tail -1)
 
 # "选择头像文件" where the dialog's layout puts it: its template's dialog
 # units (a 447 x 438 unit dialog; the button at 306,4 sized 53 x 14), scaled
 # by the window's own size.
-read -r width height < <(xdotool getwindowgeometry --shell "$dialog" |
-  awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
+geometry=$(xdotool getwindowgeometry --shell "$dialog") || fail "the dialog's window $dialog went away"
+width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
 click_units() {
   local x=$(($1 * width / 447)) y=$(($2 * height / 438))
   xdotool mousemove --window "$dialog" "$x" "$y" click 1
 }
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 click_units $((306 + 53 / 2)) $((4 + 14 / 2))
-wait_for 30 bash -c '! [[ $(xdotool getwindowname "$(xdotool getactivewindow)") == KoruHoshiro* ]]' ||
-  fail "no file dialog after clicking 选择头像文件"
+wait_for 30 xdotool search --onlyvisible --name '^打开$' || fail "no file dialog after clicking 选择头像文件"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^打开$' | head -1)" || true
+# The dialog opens in Pictures (Wine's own file dialog): the name is enough.
+cp "$jpeg" "$pictures/"
+sleep 2  # the name field takes the focus a moment after the dialog shows
 key ctrl+a
-xdotool type --delay 20 "$(windows_name "$jpeg")"
+xdotool type --delay 20 "$(basename "$jpeg")"
 key Return
-wait_for 30 active_is "$dialog_name" || fail "the file dialog did not close: '$(active_name)' is active"
+wait_for 30 bash -c '! xdotool search --onlyvisible --name "^打开$"' || fail "the file dialog did not close"
 
 # 自动放置 by its shortcut once the search is done, then 保存 once all five
 # kinds are placed (it is refused until then).
@@ -104,7 +108,7 @@ number_of() { basename "$1" .bmp | sed 's/^000[0-9][0-9]_0*//'; }
 same_as_linux() {
   local picture=$1 number=$2 out=$work/linux/$2
   (mkdir -p "$out" && cd "$out" &&
-    "$linux_cli" export "$picture" --auto --number "$number" --out . >/dev/null) ||
+    "$linux_cli" export "$picture" --auto --number "$number" --out . >/dev/null 2>&1) ||
     fail "the Linux visage-cli could not export $picture"
   for file in "$out"/*.bmp; do
     cmp -s "$file" "$bmpout/$(basename "$file")" ||
@@ -115,14 +119,19 @@ same_as_linux() {
 first=$(number_of "$(find "$bmpout" -name '*.bmp' | head -1)")
 same_as_linux "$jpeg" "$first"
 
-# The folder: Ctrl+O, its path typed into the folder dialog, then 全部保存.
+# The folder: Ctrl+O, the folder's name typed into Wine's folder dialog (it
+# opens in Pictures too); Enter goes into the folder, a second Enter takes it.
+cp -r "$work/photos" "$pictures/photos"
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 key ctrl+o
-wait_for 30 bash -c '! [[ $(xdotool getwindowname "$(xdotool getactivewindow)") == KoruHoshiro* ]]' ||
-  fail "no folder dialog after Ctrl+O"
+wait_for 30 xdotool search --onlyvisible --name '^打开文件夹$' || fail "no folder dialog after Ctrl+O"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^打开文件夹$' | head -1)" || true
+sleep 2
 key ctrl+a
-xdotool type --delay 20 "$(windows_name "$work/photos")"
+xdotool type --delay 20 photos
 key Return
+sleep 2
+xdotool search --onlyvisible --name '^打开文件夹$' >/dev/null 2>&1 && key Return
 wait_for 60 xdotool search --onlyvisible --name '^审阅文件夹$' || fail "the folder's review list did not open"
 review=$(xdotool search --onlyvisible --name '^审阅文件夹$' | head -1)
 # Pressed again only while nothing is saved: a second 全部保存 after a
@@ -142,3 +151,4 @@ mapfile -t numbers < <(find "$bmpout" -name '00032_*.bmp' | while read -r f; do 
 [ "${#numbers[@]}" -eq 3 ] || fail "全部保存 made numbers ${numbers[*]}, not three"
 names=(a.png b.jpg c.heic)
 for i in 0 1 2; do same_as_linux "$work/photos/${names[$i]}" "${numbers[$i]}"; done
+[ -n "$shot" ] && import -window root "${shot%.png}-folder.png" && echo "screen after 全部保存 kept in ${shot%.png}-folder.png"
