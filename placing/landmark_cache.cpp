@@ -16,7 +16,6 @@
 #include "placing/cache_folder.h"
 #include "placing/content_checksum.h"
 #include "placing/dlib_model_reader.h"
-#include "placing/landmark_model.h"
 
 namespace visage::placing {
 namespace {

@@ -67,6 +67,10 @@ class LandmarkStore {
 bool WriteNativeLandmarks(const std::filesystem::path& source, const std::filesystem::path& target,
                           std::string& problem);
 
+// The name of the native copy of the landmark model at `source` in the
+// prepared folder (and on Windows, the model itself).
+std::filesystem::path NativeLandmarkName(const std::filesystem::path& source);
+
 // Whether the file at `path` is in the native layout (by its first bytes).
 bool HoldsNativeLandmarks(const std::filesystem::path& path);
 

@@ -15,10 +15,6 @@ std::filesystem::path LandmarkModelPath();
 // installation; on Windows it is the program's own folder. Empty when none.
 std::filesystem::path PreparedModelFolder();
 
-// The name of the native copy of the landmark model at `source` in the
-// prepared folder (and on Windows, the model itself).
-std::filesystem::path NativeLandmarkName(const std::filesystem::path& source);
-
 // Where dlib's CNN face detector (mmod_human_face_detector.dat) is: installed
 // with the program, else where the build found it.
 std::filesystem::path FaceDetectorModelPath();

@@ -39,7 +39,7 @@ install=$(find "$work/zip" -maxdepth 2 -name visage.exe -printf '%h\n' | head -1
 pictures=$(winepath -u "$(wine cmd /c echo '%USERPROFILE%\Pictures' 2>/dev/null | tr -d '\r')" | tr -d '\r')
 bmpout=$pictures/BMPOUT
 
-# The pictures, and their Windows names (Wine's Z: drive is /).
+# The pictures.
 mkdir -p "$work/made" "$work/photos"
 cp "$repo_root/tests/placing/fixtures/astronaut_face.bmp" "$work/made/face.bmp"
 "$write_fixtures" "$work/made/face.bmp" "$work/made"
@@ -47,7 +47,6 @@ jpeg=$work/made/face-turned.jpg
 cp "$work/made/face.png" "$work/photos/a.png"
 cp "$work/made/face-turned.jpg" "$work/photos/b.jpg"
 cp "$work/made/face.heic" "$work/photos/c.heic"
-windows_name() { echo "Z:${1//\//\\}"; }
 
 # Polls a command for up to `seconds`; false when it never held.
 wait_for() {
